@@ -338,22 +338,11 @@ Rowset checkConstraints(odbc::Connection& c) {
         "FROM pg_constraint con JOIN pg_namespace n ON n.oid = con.connamespace "
         "JOIN pg_class tc ON tc.oid = con.conrelid "
         "WHERE con.contype = 'c' AND con.conrelid <> 0 AND $USER_SCHEMA"));
-    // Checks of one name on several tables stand in the order of their tables, as
-    // the constraint-column-usage rowset lists them.
-    QList<QVariantList> keyed;
-    for (const QVariantList& row : r.rows) {
-        QVariantList o = placed(row, checks::Count + 1,
-                                {checks::CONSTRAINT_CATALOG, checks::CONSTRAINT_SCHEMA, checks::CONSTRAINT_NAME,
-                                 checks::CHECK_CLAUSE, checks::DESCRIPTION, checks::Count});
-        keyed << o;
-    }
-    sortRows(keyed, {checks::CONSTRAINT_CATALOG, checks::CONSTRAINT_SCHEMA, checks::CONSTRAINT_NAME, checks::Count});
-    Rowset out;
-    for (QVariantList& o : keyed) {
-        o.removeLast();
-        out.rows << o;
-    }
-    return out;
+    // Checks of one name on several tables stand in the order of their tables.
+    return placedRows(r.rows, checks::Count,
+                      {checks::CONSTRAINT_CATALOG, checks::CONSTRAINT_SCHEMA, checks::CONSTRAINT_NAME, checks::CHECK_CLAUSE,
+                       checks::DESCRIPTION, checks::TABLE_NAME},
+                      {checks::CONSTRAINT_CATALOG, checks::CONSTRAINT_SCHEMA, checks::CONSTRAINT_NAME, checks::TABLE_NAME});
 }
 
 Rowset constraintColumnUsage(odbc::Connection& c) {

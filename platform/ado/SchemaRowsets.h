@@ -64,7 +64,12 @@ enum { PK_TABLE_CATALOG, PK_TABLE_SCHEMA, PK_TABLE_NAME, PK_COLUMN_NAME, PK_COLU
        UPDATE_RULE, DELETE_RULE, PK_NAME, FK_NAME, DEFERRABILITY, Count };
 }
 namespace checks {
-enum { CONSTRAINT_CATALOG, CONSTRAINT_SCHEMA, CONSTRAINT_NAME, CHECK_CLAUSE, DESCRIPTION, Count };
+enum { CONSTRAINT_CATALOG, CONSTRAINT_SCHEMA, CONSTRAINT_NAME, CHECK_CLAUSE, DESCRIPTION,
+       // Beyond the OLE DB columns: the table the check stands on (in the check's own
+       // catalog and schema), which every engine's reader names. A name may stand on
+       // many tables (MariaDB names a column's check after the column), so the rowset
+       // is restricted by it as well, as a fourth restriction.
+       TABLE_NAME, Count };
 }
 namespace constraintcolumns {
 enum { TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME, COLUMN_GUID, COLUMN_PROPID, CONSTRAINT_CATALOG,

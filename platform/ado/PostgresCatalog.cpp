@@ -386,9 +386,23 @@ Rowset providerTypes() {
     return providerTypesFromList(types);
 }
 
+// Turns the server's JIT compiler off for the session. Catalogue queries are short,
+// but a large catalogue raises their estimated cost past the point where the server
+// compiles them, and compiling takes longer than running them. Only a connection
+// that reads schema rowsets (an import's) sends this. A server older than JIT has no
+// such setting (42704, an undefined object) and reads as before.
+void withoutJit(odbc::Connection& c) {
+    try {
+        c.execute(QStringLiteral("SET jit = off"));
+    } catch (const odbc::Failure& failure) {
+        if (failure.diagnostics.isEmpty() || failure.diagnostics.first().state != QLatin1String("42704")) throw;
+    }
+}
+
 }  // namespace
 
 Rowset readPostgres(odbc::Connection& connection, int schemaId) {
+    withoutJit(connection);
     static const RowsetReader<odbc::Connection> readers[] = {
         {adSchemaTables, tablesOf},
         {adSchemaColumns, columnsOf},

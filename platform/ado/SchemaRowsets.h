@@ -130,6 +130,7 @@ struct Rowset {
 
 private:
     QSet<QString> m_texts;
+    QList<QString> m_last;  // per column, the text of the row added last
 };
 
 // A row of n Null values.
@@ -298,3 +299,7 @@ QString matchKey(const QVariant& value);
 bool isNoRestriction(const QVariant& value);
 
 }  // namespace platform::ado::schema
+
+// A packed row moves as its bytes do: a growing list of them is moved by memmove, not
+// row by row.
+Q_DECLARE_TYPEINFO(platform::ado::schema::PackedRow, Q_RELOCATABLE_TYPE);

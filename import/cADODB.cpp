@@ -5,6 +5,7 @@
 #include "core/bGlobal.h"
 #include "core/cXML.h"
 #include "import/CatalogueQuery.h"
+#include "import/DeclaredType.h"
 #include "platform/OffThread.h"
 #include "platform/adox/Adox.h"
 #include "platform/ui/Host.h"
@@ -53,14 +54,15 @@ bool isTrue(const QVariant& v) {
     return v.toString().trimmed().compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
 }
 
-// The scale of a column whose ADO type is an exact numeric one (NUMERIC, DECIMAL), as
+// The scale of a column whose ADO type is an exact numeric one (NUMERIC, DECIMAL) or a
+// floating-point one declared with digits after the point (MariaDB's FLOAT(8,2)), as
 // the columns rowset gives it; "" for any other type and where the rowset has none.
-QString exactNumericScale(const QVariant& adoType, const QVariant& scale) {
+QString declaredScale(const QVariant& adoType, const QVariant& scale) {
     double code = 0;
     if (scale.isNull() || !scale.isValid() || !numeric(adoType, &code)) return {};
     using namespace platform::ado;
     const int type = int(code);
-    if (type != adNumeric && type != adDecimal) return {};
+    if (type != adNumeric && type != adDecimal && type != adSingle && type != adDouble) return {};
     return QString::number(scale.toInt());
 }
 
@@ -580,6 +582,7 @@ void cADODB::ReadColumns(const QString& tableName) {
     const int identityAt = fallback ? rs->FieldIndex(QStringLiteral("IDENTITY_GENERATION")) : -1;
     const int generatedAt = fallback ? rs->FieldIndex(QStringLiteral("GENERATION_EXPRESSION")) : -1;
     const int storageAt = fallback ? rs->FieldIndex(QStringLiteral("GENERATION_STORAGE")) : -1;
+    const int declaredAt = fallback ? rs->FieldIndex(QStringLiteral("DECLARED_TYPE")) : -1;
     for (; !rs->IsEOF(); rs->MoveNext()) {
         const QString column = text(rs->Fields(at[1]));
         m_columnLength = 0;
@@ -595,8 +598,9 @@ void cADODB::ReadColumns(const QString& tableName) {
         // the column's own type (timestamptz, an enum, a domain, a declared type) that
         // name is the one documented.
         QString dataType = typeNameAt >= 0 ? text(rs->Fields(typeNameAt)) : QString();
+        const bool typeCode = IsNumber(text(vType)) && numeric(vType, &code);
         if (dataType.isEmpty()) {
-            if (IsNumber(text(vType)) && numeric(vType, &code))
+            if (typeCode)
                 dataType = GetFieldType(qint32(code), characterLength, datetimePrecision, numericPrecision);
             else
                 dataType = text(vType);
@@ -621,11 +625,20 @@ void cADODB::ReadColumns(const QString& tableName) {
                             {{"Name", column}, {"Datatype", dataType}, {"Length", QString::number(m_columnLength)},
                              {"Ordinal_Position", text(rs->Fields(at[2]))}, {"Column_Default", columnDefault},
                              {"Null_Allowed", nullAllowed}, {"Check_Constraint", check}, {"Primary_Key", primaryKey}});
-        // Length holds an exact numeric type's precision; its scale follows the
-        // attributes every column has.
-        if (scaleAt >= 0) {
-            const QString scale = exactNumericScale(vType, rs->Fields(scaleAt));
-            if (!scale.isEmpty() && written) written.setAttribute(QStringLiteral("Scale"), scale);
+        // Length holds a numeric type's precision; its scale follows the attributes
+        // every column has.
+        const QString scale = scaleAt >= 0 ? declaredScale(vType, rs->Fields(scaleAt)) : QString();
+        if (!scale.isEmpty() && written) written.setAttribute(QStringLiteral("Scale"), scale);
+        // The type as the engine declares it, for the documents to show; where the
+        // engine gives no such text it is made from the type's name and sizes.
+        if (written) {
+            const QVariant declared = declaredAt >= 0 ? rs->Fields(declaredAt) : QVariant();
+            written.setAttribute(QLatin1String(DeclaredType::kAttribute),
+                                 declared.isValid() && !declared.isNull()
+                                     ? text(declared)
+                                     : DeclaredType::Compose(dataType,
+                                                             typeCode ? DeclaredType::OfAdoType(int(code)) : DeclaredType::OfTypeName(dataType),
+                                                             characterLength, numericPrecision, scale));
         }
         // An identity or generated column says so after them; a plain column carries
         // neither.

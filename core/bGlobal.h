@@ -48,9 +48,9 @@ extern std::shared_ptr<cXML> oLHXML;
 extern std::shared_ptr<cXML> oHistoryXML;
 extern std::shared_ptr<cXML> oIndexXML;
 extern QString gTempPath;  // always ends in "/"
-extern qint16 gConnectionIndex;
-extern qint16 gGroupIndex;
-extern qint16 gTableIndex;
+extern int gConnectionIndex;
+extern int gGroupIndex;
+extern int gTableIndex;
 extern QString gPreviewXPath;
 extern QString gReportNameSpace;
 extern bool gPrinterFriendly;

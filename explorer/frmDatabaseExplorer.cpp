@@ -341,7 +341,7 @@ void frmDatabaseExplorer::FocusConnection() {
     });
 }
 
-void frmDatabaseExplorer::MigrateStructure(qint16 iGroup, qint16 iConnection, const QString& sSelectedTable) {
+void frmDatabaseExplorer::MigrateStructure(int iGroup, int iConnection, const QString& sSelectedTable) {
     Trap(source("MigrateStructure"), [&] {
         const NodeSelection::Load load = NodeSelection::MakeCurrent(iGroup, iConnection);
         if (load == NodeSelection::Load::NoConnection || load == NodeSelection::Load::LoadFailed) return;

@@ -77,10 +77,9 @@ void AddToList(XmlNode& element, const QString& attribute, const QString& item) 
 
 bool atEnd(const RecordsetPtr& rs) { return !rs || rs->State() != platform::ado::adStateOpen || rs->IsBOF() || rs->IsEOF(); }
 
-qint16 next(qint16 n) {
-    if (n == 32767) throw RuntimeError(platform::err::Overflow, QStringLiteral("Overflow"));
-    return qint16(n + 1);
-}
+// The position after n: positions are ints, wider than any count of objects a
+// document can hold.
+int next(int n) { return n + 1; }
 
 QString now() { return QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat); }
 
@@ -724,7 +723,7 @@ void cADODB::GenerateIndexXML(const QString& sTableName) {
                                             ObjectRestriction(sTableName, 4), sTableName);
         if (atEnd(rs)) return;
         const int kindAt = fallback ? rs->FieldIndex(QStringLiteral("INDEX_KIND")) : -1;
-        qint16 i = 0;
+        int i = 0;
         QString previous;
         XmlNode written;  // the INDEX element of the previous row's index
         for (; !rs->IsEOF(); rs->MoveNext()) {
@@ -795,7 +794,7 @@ void cADODB::GenerateTriggersXML(const QString& sTableName) {
         const QString nameField = entry.columns(6).first();
         RecordsetPtr rs = execute(m_connection, catalogue::BuildCommand(entry, catalogue::Triggers, sTableName));
         if (atEnd(rs)) return;
-        qint16 i = 0;
+        int i = 0;
         for (; !rs->IsEOF(); rs->MoveNext()) {
             const QString name = text(rs->Fields(nameField));
             if (i == 0) AddTableFolder(QStringLiteral("TRIGGERS"), QStringLiteral("Triggers"), 6);
@@ -887,7 +886,7 @@ void cADODB::GenerateViewsXML() {
 void cADODB::GenerateStoredProceduresXML() {
     TrapFault(QStringLiteral("GenerateStoredProceduresXML"), [&] {
         if (m_cancel) return;
-        qint16 s = 0;
+        int s = 0;
         if (!ReadsKind(gDatabaseType, catalogue::Procedures, Known(catalogue::Procedures))) return;
         const KnownEntry& known = Known(catalogue::Procedures);
         const catalogue::Entry& entry = known.entry;
@@ -976,7 +975,7 @@ void cADODB::GenerateForeignKeyElement(const QString& sTableName) {
             }
         }
         if (!atEnd(rs)) {
-            qint16 i = 0;
+            int i = 0;
             for (; !rs->IsEOF(); rs->MoveNext()) {
                 const QString name = text(rs->Fields(fields[0]));
                 const bool fromRowset = type == QLatin1String("ADO");

@@ -200,8 +200,8 @@ private:
     QString m_connectionString;
     QStringList m_rootAttributes;
     bool m_cancel = false;
-    qint16 m_table = 0;  // t: position of the table being read
-    qint16 m_view = 0;   // v: position of the next view
+    int m_table = 0;  // t: position of the table being read
+    int m_view = 0;   // v: position of the next view
     qint64 m_columnLength = 0;  // a rowset's unsigned 32-bit lengths too
     struct ObjectPlace {
         QString catalog;

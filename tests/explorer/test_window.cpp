@@ -53,7 +53,7 @@ struct Window : explorertest::Fixture {
         cXML tree;
         for (int g = 0; g < groups.size(); ++g) {
             TreeDocument::AddGroup(tree, QStringLiteral("Group %1").arg(g));
-            gGroupIndex = qint16(g);
+            gGroupIndex = g;
             for (const QString& name : groups[g]) {
                 gDatabaseName = name;
                 gDatabaseType = 12;

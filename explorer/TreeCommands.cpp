@@ -99,7 +99,7 @@ void frmDatabaseExplorer::OpenNodeMenu(QTreeWidgetItem* Node, const QPoint& glob
         enableItem(mnuSubLevel4, 1, collapsible);
         enableItem(mnuSubLevel4, 4, migrate && TreeMaintenance::IsTableEntry(node.tag));
         const QTreeWidgetItem* parent = Node->parent();
-        enableItem(mnuSubLevel4, 5, parent && parent->text(0).toLower() == QLatin1String("tables"));
+        enableItem(mnuSubLevel4, 5, CurrentConnectionRuns() && parent && parent->text(0).toLower() == QLatin1String("tables"));
         break;
     }
     }

@@ -369,6 +369,9 @@ private:
     bool DropInputWhileQueryRuns(QObject* watched, QEvent* e);
     // The query tab says the statement was cancelled (sDetail, when given, says more).
     void ShowCancelled(const QString& sDetail);
+    // True when statements can run on the current connection: it has a connection
+    // string (a connection opened from a structure file has none).
+    bool CurrentConnectionRuns() const;
     // Switches the list's check boxes on or off (also for items added later).
     void SetListCheckBoxes(bool bOn);
 

@@ -77,22 +77,18 @@ public:
     platform::ado::Connection& Connection() { return m_connection; }
 
 private:
-    // The program's error trap, except that a failure once the import is cancelled
-    // (the cancelled statement's own, or that of a link closed under it) only ends the
-    // import.
+    // The error trap of a step of the import, as bGlobal::TrapFault: an error from
+    // outside the program (a driver's refusal, say) abandons the import, whose trap in
+    // GenerateXML tells it once; a fault of the program is reported with the step's
+    // source. A failure once the import is cancelled (the cancelled statement's own, or
+    // that of a link closed under it) only ends the step.
     template <class F>
     void Trap(const QString& source, F&& body) {
-        bGlobal::Trap(source, [&] {
-            try {
-                body();
-            } catch (const std::exception&) {
-                if (!m_cancel) throw;
-            }
-        });
+        TrapValue(source, [&] { body(); return true; }, false);
     }
     template <class R, class F>
     R TrapValue(const QString& source, F&& body, R onError) {
-        return bGlobal::TrapValue(
+        return bGlobal::TrapFaultValue(
             source,
             [&]() -> R {
                 try {

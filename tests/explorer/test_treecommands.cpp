@@ -247,6 +247,9 @@ const Groups kShop = {{QStringLiteral("Morvalex Group"), {QStringLiteral("North"
 
 TEST_F(Commands, EachLevelOpensItsMenuWithTheCommandsThatFit) {
     Show(kShop);
+    // North was imported from a database; the others were opened from structure files,
+    // which leave a connection nothing can be run on.
+    oLHXML->FindNode(TreeDocument::ConnectionPath(0, 0)).setAttribute(QStringLiteral("ConnectionString"), QStringLiteral("DSN=north"));
     const QString north = QStringLiteral("North|0|0");
     const struct {
         QString key;
@@ -260,6 +263,8 @@ TEST_F(Commands, EachLevelOpensItsMenuWithTheCommandsThatFit) {
         {north, 3, {u"+Re&fresh"_s, u"+&Remove"_s, u"+E&xpand All"_s, u"-C&ollapse All"_s, u"+&Migrate"_s, u"+&Properties"_s}},
         {QStringLiteral("Order Details|0|0|3"), 4,
          {u"+E&xpand All"_s, u"-C&ollapse All"_s, u"+Copy &Names"_s, u"+&Migrate"_s, u"+Open &All Rows"_s}},
+        {QStringLiteral("Order Details|1|0|3"), 4,
+         {u"+E&xpand All"_s, u"-C&ollapse All"_s, u"+Copy &Names"_s, u"+&Migrate"_s, u"-Open &All Rows"_s}},
         {QStringLiteral("PK_OD|0|0|3|0"), 4, {u"-E&xpand All"_s, u"-C&ollapse All"_s, u"+Copy &Names"_s, u"-&Migrate"_s, u"-Open &All Rows"_s}},
         {QStringLiteral("Tables|0|0"), 4, {u"-E&xpand All"_s, u"+C&ollapse All"_s, u"+Copy &Names"_s, u"-&Migrate"_s, u"-Open &All Rows"_s}},
         {QStringLiteral("Indexes|0|0|3"), 4, {u"-E&xpand All"_s, u"+C&ollapse All"_s, u"+Copy &Names"_s, u"-&Migrate"_s, u"-Open &All Rows"_s}},

@@ -159,8 +159,8 @@ Load MakeCurrent(int g, int c) {
     if (!oLHXML) throw platform::RuntimeError(platform::err::ObjectRequired, QStringLiteral("Object required"));
     const bool current = g == gGroupIndex && c == gConnectionIndex;
     if (!current) {
-        gGroupIndex = qint16(g);
-        gConnectionIndex = qint16(c);
+        gGroupIndex = g;
+        gConnectionIndex = c;
     }
     const XmlNode connection = oLHXML->HasDocument() ? oLHXML->FindNode(TreeDocument::ConnectionPath(g, c)) : XmlNode();
     if (!connection) return current ? Load::AlreadyCurrent : Load::NoConnection;

@@ -79,10 +79,9 @@ void AddToList(XmlNode& element, const QString& attribute, const QString& item) 
 
 bool atEnd(const RecordsetPtr& rs) { return !rs || rs->State() != platform::ado::adStateOpen || rs->IsBOF() || rs->IsEOF(); }
 
-qint16 next(qint16 n) {
-    if (n == 32767) throw RuntimeError(platform::err::Overflow, QStringLiteral("Overflow"));
-    return qint16(n + 1);
-}
+// The position after n: positions are ints, wider than any count of objects a
+// document can hold.
+int next(int n) { return n + 1; }
 
 QString now() { return QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat); }
 
@@ -737,7 +736,7 @@ void cADODB::GenerateIndexXML(const QString& sTableName) {
                                             ObjectRestriction(sTableName, 4), sTableName);
         if (atEnd(rs)) return;
         const int kindAt = fallback ? rs->FieldIndex(QStringLiteral("INDEX_KIND")) : -1;
-        qint16 i = 0;
+        int i = 0;
         QString previous;
         XmlNode written;  // the INDEX element of the previous row's index
         for (; !rs->IsEOF(); rs->MoveNext()) {
@@ -808,7 +807,7 @@ void cADODB::GenerateTriggersXML(const QString& sTableName) {
         const QString nameField = entry.columns(6).first();
         RecordsetPtr rs = execute(m_connection, catalogue::BuildCommand(entry, catalogue::Triggers, sTableName));
         if (atEnd(rs)) return;
-        qint16 i = 0;
+        int i = 0;
         for (; !rs->IsEOF(); rs->MoveNext()) {
             const QString name = text(rs->Fields(nameField));
             if (i == 0) AddTableFolder(QStringLiteral("TRIGGERS"), QStringLiteral("Triggers"), 6);
@@ -900,7 +899,7 @@ void cADODB::GenerateViewsXML() {
 void cADODB::GenerateStoredProceduresXML() {
     TrapFault(QStringLiteral("GenerateStoredProceduresXML"), [&] {
         if (m_cancel) return;
-        qint16 s = 0;
+        int s = 0;
         if (!ReadsKind(gDatabaseType, catalogue::Procedures, Known(catalogue::Procedures))) return;
         const KnownEntry& known = Known(catalogue::Procedures);
         const catalogue::Entry& entry = known.entry;
@@ -989,7 +988,7 @@ void cADODB::GenerateForeignKeyElement(const QString& sTableName) {
             }
         }
         if (!atEnd(rs)) {
-            qint16 i = 0;
+            int i = 0;
             for (; !rs->IsEOF(); rs->MoveNext()) {
                 const QString name = text(rs->Fields(fields[0]));
                 const bool fromRowset = type == QLatin1String("ADO");
@@ -1024,72 +1023,69 @@ void cADODB::GenerateForeignKeyElement(const QString& sTableName) {
 }
 
 QVariant cADODB::GetCheckConstraints(const QString& sTableName, const QString& sColumnName) {
-    try {
-        const KnownEntry& known = Known(catalogue::CheckConstraints);
-        const catalogue::Entry& entry = known.entry;
-        if (Raise(QStringLiteral(" in ") + sTableName, QStringLiteral("check constraints(s)"), QStringLiteral("Checking for "), 20,
-                  QStringLiteral("Check constraint(s) in ") + sTableName))
-            return QVariant();
-        QString nameField = QStringLiteral("CONSTRAINT_NAME"), tableField, columnField, clauseField = QStringLiteral("CHECK_CLAUSE");
-        RecordsetPtr rs;
-        if (!entry.exists() || known.type == QLatin1String("ADO")) {
-            // The rowset's constraint names do not say their table and column; the
-            // constraint-column-usage rowset does, where the engine gives it.
-            try {
-                return ColumnCheckFromUsage(sTableName, sColumnName);
-            } catch (const platform::RuntimeError& e) {
-                if (e.number() != platform::ado::adErrNotSupported) throw;
-            }
-            rs = m_connection.OpenSchema(platform::ado::adSchemaCheckConstraints);
-        } else {
-            const QStringList names = entry.columns(4);
-            nameField = names[0];
-            tableField = names[1];
-            columnField = names[2];
-            clauseField = names[3];
-            rs = execute(m_connection, catalogue::BuildCommand(entry, catalogue::CheckConstraints, sTableName));
-        }
-        if (atEnd(rs)) return QVariant();
-        for (; !rs->IsEOF(); rs->MoveNext()) {
-            const QString constraint = text(rs->Fields(nameField));
-            QString table, column;
-            bool fromFields = !tableField.isEmpty() && !columnField.isEmpty();
-            if (fromFields && (!rs->HasField(tableField) || !rs->HasField(columnField)) && !constraint.isEmpty()) {
-                // The row source lacks a named field: find the constraint's column through
-                // the constraint-column-usage rowset instead.
-                QVariantList r;
-                for (int k = 0; k < 6; ++k) r << QVariant();
-                r << constraint;
-                RecordsetPtr usage = m_connection.OpenSchema(platform::ado::adSchemaConstraintColumnUsage, r);
-                if (atEnd(usage)) return QVariant(QString());
-                table = text(usage->Fields(QStringLiteral("TABLE_NAME"))).toUpper();
-                column = text(usage->Fields(QStringLiteral("COLUMN_NAME"))).toUpper();
-            } else if (fromFields) {
-                table = text(rs->Fields(tableField)).toUpper();
-                column = text(rs->Fields(columnField)).toUpper();
+    return TrapValue(QStringLiteral("cADODB.GetCheckConstraints"), [&]() -> QVariant {
+        try {
+            const KnownEntry& known = Known(catalogue::CheckConstraints);
+            const catalogue::Entry& entry = known.entry;
+            if (Raise(QStringLiteral(" in ") + sTableName, QStringLiteral("check constraints(s)"), QStringLiteral("Checking for "), 20,
+                      QStringLiteral("Check constraint(s) in ") + sTableName))
+                return QVariant();
+            QString nameField = QStringLiteral("CONSTRAINT_NAME"), tableField, columnField, clauseField = QStringLiteral("CHECK_CLAUSE");
+            RecordsetPtr rs;
+            if (!entry.exists() || known.type == QLatin1String("ADO")) {
+                // The rowset's constraint names do not say their table and column; the
+                // constraint-column-usage rowset does, where the engine gives it.
+                try {
+                    return ColumnCheckFromUsage(sTableName, sColumnName);
+                } catch (const platform::RuntimeError& e) {
+                    if (e.number() != platform::ado::adErrNotSupported) throw;
+                }
+                rs = m_connection.OpenSchema(platform::ado::adSchemaCheckConstraints);
             } else {
-                if (!constraint.contains(QLatin1Char('.'))) return QVariant(QString());
-                const QStringList parts = constraint.split(QLatin1Char('.'));
-                const auto unbracket = [](QString s) { return s.remove(QLatin1Char('[')).remove(QLatin1Char(']')); };
-                table = unbracket(parts.value(0));
-                column = unbracket(parts.value(1));
+                const QStringList names = entry.columns(4);
+                nameField = names[0];
+                tableField = names[1];
+                columnField = names[2];
+                clauseField = names[3];
+                rs = execute(m_connection, catalogue::BuildCommand(entry, catalogue::CheckConstraints, sTableName));
             }
-            if (table.startsWith(QLatin1Char('+'))) table = table.mid(1);
-            const bool match = fromFields ? (column == sColumnName.toUpper() && table == sTableName.toUpper())
-                                          : (column == sColumnName && table == sTableName);
-            if (match) return rs->Fields(clauseField);
+            if (atEnd(rs)) return QVariant();
+            for (; !rs->IsEOF(); rs->MoveNext()) {
+                const QString constraint = text(rs->Fields(nameField));
+                QString table, column;
+                bool fromFields = !tableField.isEmpty() && !columnField.isEmpty();
+                if (fromFields && (!rs->HasField(tableField) || !rs->HasField(columnField)) && !constraint.isEmpty()) {
+                    // The row source lacks a named field: find the constraint's column through
+                    // the constraint-column-usage rowset instead.
+                    QVariantList r;
+                    for (int k = 0; k < 6; ++k) r << QVariant();
+                    r << constraint;
+                    RecordsetPtr usage = m_connection.OpenSchema(platform::ado::adSchemaConstraintColumnUsage, r);
+                    if (atEnd(usage)) return QVariant(QString());
+                    table = text(usage->Fields(QStringLiteral("TABLE_NAME"))).toUpper();
+                    column = text(usage->Fields(QStringLiteral("COLUMN_NAME"))).toUpper();
+                } else if (fromFields) {
+                    table = text(rs->Fields(tableField)).toUpper();
+                    column = text(rs->Fields(columnField)).toUpper();
+                } else {
+                    if (!constraint.contains(QLatin1Char('.'))) return QVariant(QString());
+                    const QStringList parts = constraint.split(QLatin1Char('.'));
+                    const auto unbracket = [](QString s) { return s.remove(QLatin1Char('[')).remove(QLatin1Char(']')); };
+                    table = unbracket(parts.value(0));
+                    column = unbracket(parts.value(1));
+                }
+                if (table.startsWith(QLatin1Char('+'))) table = table.mid(1);
+                const bool match = fromFields ? (column == sColumnName.toUpper() && table == sTableName.toUpper())
+                                              : (column == sColumnName && table == sTableName);
+                if (match) return rs->Fields(clauseField);
+            }
+            return QVariant(QString());
+        } catch (const platform::RuntimeError& e) {
+            // A rowset the driver cannot give: no check is known.
+            if (e.number() == platform::ado::adErrNotSupported) return QVariant();
+            throw;
         }
-        return QVariant(QString());
-    } catch (const platform::RuntimeError& e) {
-        if (e.number() == platform::ado::adErrNotSupported || m_cancel) return QVariant();
-        ShowError(e.number(), e.description(), QStringLiteral("cADODB.GetCheckConstraints"));
-        return QVariant();
-    } catch (const std::exception& e) {
-        if (m_cancel) return QVariant();
-        const auto [n, d] = Describe(e);
-        ShowError(n, d, QStringLiteral("cADODB.GetCheckConstraints"));
-        return QVariant();
-    }
+    }, QVariant());
 }
 
 QVariant cADODB::ColumnCheckFromUsage(const QString& sTableName, const QString& sColumnName) {

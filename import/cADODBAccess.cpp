@@ -113,7 +113,6 @@ void cADODB::GenerateAccessTables() {
             GenerateIndexXML(name);
             if (m_cancel) return;
             GenerateForeignKeyElement(name);
-            if (m_table == 32767) throw platform::RuntimeError(6, QStringLiteral("Overflow"));
             ++m_table;
         }
     });
@@ -141,7 +140,6 @@ void cADODB::GenerateAccessViewsXML() {
                                  QStringLiteral("Report=1"), QStringLiteral("Migrate=0")},
                                 QStringLiteral("DATABASE"), 0);
             AddScript(QStringLiteral("DATABASE/VIEW"), m_view, script);
-            if (m_view == 32767) throw platform::RuntimeError(6, QStringLiteral("Overflow"));
             ++m_view;
         }
     });

@@ -538,7 +538,7 @@ TEST_F(Selection, EachLevelListsItsChildrenAndSetsMenusTabsAndCheckBoxes) {
     EXPECT_EQ(Tabs(), QStringLiteral("1000"));
 
     Click(QStringLiteral("shop|0|0"));
-    EXPECT_EQ(std::pair(gGroupIndex, gConnectionIndex), std::pair(qint16(0), qint16(0)));
+    EXPECT_EQ(std::pair(gGroupIndex, gConnectionIndex), std::pair(0, 0));
     EXPECT_EQ(Captions(), QStringList{QStringLiteral("Name")});
     EXPECT_EQ(Rows(), QStringList({QStringLiteral("Tables"), QStringLiteral("Views")}));
     for (int i = 0; i < 2; ++i) {
@@ -902,7 +902,7 @@ TEST_F(Selection, ConnectionsAreLoadedOnceAndAskedForWhenStopped) {
     w->PopulateLHXML();
 
     Click(QStringLiteral("a|7|9|0|1|2"));
-    EXPECT_EQ(std::pair(gGroupIndex, gConnectionIndex), std::pair(qint16(0), qint16(1)));
+    EXPECT_EQ(std::pair(gGroupIndex, gConnectionIndex), std::pair(0, 1));
     EXPECT_EQ(Rows().size(), 1);  // the table's column
     ShowPreview();
     auto stock = Document(testsupport::ReadFile(Preview::XmlFile()));

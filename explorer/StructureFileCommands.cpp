@@ -58,7 +58,7 @@ void frmDatabaseExplorer::mnuSubFile_Click(int Index) {
     CommandTrap(source("mnuSubFile_Click"), [&] {
         if (trvMain->topLevelItemCount() == 0 || trvMain->topLevelItem(0)->childCount() == 0)
             AddNewGroupName(QStringLiteral("Morvalex Group"));
-        if (Index == 0) gConnectionIndex = qint16(connectionCount(gGroupIndex));
+        if (Index == 0) gConnectionIndex = connectionCount(gGroupIndex);
         switch (Index) {
         case 0: {
             QString file;

@@ -77,22 +77,18 @@ public:
     platform::ado::Connection& Connection() { return m_connection; }
 
 private:
-    // The program's error trap, except that a failure once the import is cancelled
-    // (the cancelled statement's own, or that of a link closed under it) only ends the
-    // import.
+    // The error trap of a step of the import, as bGlobal::TrapFault: an error from
+    // outside the program (a driver's refusal, say) abandons the import, whose trap in
+    // GenerateXML tells it once; a fault of the program is reported with the step's
+    // source. A failure once the import is cancelled (the cancelled statement's own, or
+    // that of a link closed under it) only ends the step.
     template <class F>
     void Trap(const QString& source, F&& body) {
-        bGlobal::Trap(source, [&] {
-            try {
-                body();
-            } catch (const std::exception&) {
-                if (!m_cancel) throw;
-            }
-        });
+        TrapValue(source, [&] { body(); return true; }, false);
     }
     template <class R, class F>
     R TrapValue(const QString& source, F&& body, R onError) {
-        return bGlobal::TrapValue(
+        return bGlobal::TrapFaultValue(
             source,
             [&]() -> R {
                 try {
@@ -200,8 +196,8 @@ private:
     QString m_connectionString;
     QStringList m_rootAttributes;
     bool m_cancel = false;
-    qint16 m_table = 0;  // t: position of the table being read
-    qint16 m_view = 0;   // v: position of the next view
+    int m_table = 0;  // t: position of the table being read
+    int m_view = 0;   // v: position of the next view
     qint64 m_columnLength = 0;  // a rowset's unsigned 32-bit lengths too
     struct ObjectPlace {
         QString catalog;

@@ -68,8 +68,14 @@ ColumnType myType(const QString& dataType, const QString& columnType, const QVar
     else if (d == QLatin1String("mediumint") || d == QLatin1String("int") || d == QLatin1String("integer"))
         integer(adInteger, adUnsignedInt);
     else if (d == QLatin1String("bigint")) integer(adBigInt, adUnsignedBigInt);
-    else if (d == QLatin1String("float")) { t.ado = adSingle; t.precision = number(precision); }
-    else if (d == QLatin1String("double") || d == QLatin1String("real")) { t.ado = adDouble; t.precision = number(precision); }
+    // FLOAT(M,D) and DOUBLE(M,D) keep D digits after the point: their scale, Null
+    // for a column declared without one.
+    else if (d == QLatin1String("float")) { t.ado = adSingle; t.precision = number(precision); t.scale = number(scale); }
+    else if (d == QLatin1String("double") || d == QLatin1String("real")) {
+        t.ado = adDouble;
+        t.precision = number(precision);
+        t.scale = number(scale);
+    }
     else if (d == QLatin1String("decimal") || d == QLatin1String("numeric")) {
         t.ado = adNumeric;
         t.precision = number(precision);
@@ -144,6 +150,7 @@ Rowset columnsOf(odbc::Connection& c) {
         o[columns::COLLATION_NAME] = at(row, 14);
         o[columns::DESCRIPTION] = at(row, 15);
         o[columns::TYPE_NAME] = typeName(columnType);
+        o[columns::DECLARED_TYPE] = columnType;
         out.add(o);
     });
     out.sortPacked({columns::TABLE_CATALOG, columns::TABLE_SCHEMA, columns::TABLE_NAME, columns::ORDINAL_POSITION});

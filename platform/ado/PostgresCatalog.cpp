@@ -122,7 +122,9 @@ Rowset columnsOf(odbc::Connection& c) {
         "         || et.typname || '[]' "
         "    ELSE CASE WHEN t.typnamespace IN ($UNQUALIFIED) THEN '' ELSE tn.nspname || '.' END "
         "         || t.typname END, "
-        "  $IDENTITY, $GENERATED "
+        "  $IDENTITY, $GENERATED, "
+        // The type as pg_dump writes it: "character varying(40)", "integer".
+        "  format_type(a.atttypid, a.atttypmod) "
         "FROM pg_attribute a "
         "JOIN pg_class c ON c.oid = a.attrelid "
         "JOIN pg_namespace n ON n.oid = c.relnamespace "
@@ -166,6 +168,7 @@ Rowset columnsOf(odbc::Connection& c) {
         o[columns::IDENTITY_GENERATION] = at(row, 13);
         o[columns::GENERATION_EXPRESSION] = at(row, 14);
         o[columns::GENERATION_STORAGE] = at(row, 15);
+        o[columns::DECLARED_TYPE] = at(row, 16);
         out.add(o);
     });
     out.sortPacked({columns::TABLE_CATALOG, columns::TABLE_SCHEMA, columns::TABLE_NAME, columns::ORDINAL_POSITION});

@@ -34,7 +34,12 @@ enum { TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME, COLUMN_GUID, COLUMN
        TYPE_NAME,
        // An identity column's kind ("ALWAYS" or "BY DEFAULT"); a generated column's
        // expression and its storage ("STORED" or "VIRTUAL"). Null for other columns.
-       IDENTITY_GENERATION, GENERATION_EXPRESSION, GENERATION_STORAGE, Count };
+       IDENTITY_GENERATION, GENERATION_EXPRESSION, GENERATION_STORAGE,
+       // The column's type as the engine writes it in its own DDL, with the length,
+       // precision and scale or the values the column declares ("character
+       // varying(40)", "enum('a','b')", "float(8,2)"; "" for a SQLite column declared
+       // without a type); Null where the engine gives no such text.
+       DECLARED_TYPE, Count };
 }
 namespace primarykeys {
 enum { TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME, COLUMN_GUID, COLUMN_PROPID, ORDINAL, PK_NAME, Count };

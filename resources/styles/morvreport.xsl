@@ -212,6 +212,9 @@
     <xsl:choose>
       <xsl:when test="COLUMN">
         <xsl:variable name="described" select="COLUMN[string(@Description) != '']"/>
+        <!-- A column with the type as the engine declares it has its length in it; the
+             Length column is for those of a document read before that was recorded. -->
+        <xsl:variable name="undeclared" select="COLUMN[not(@DeclaredType)]"/>
         <div class="scroll">
           <table class="grid columns">
             <thead>
@@ -219,7 +222,7 @@
                 <th class="num">#</th>
                 <th>Column</th>
                 <th>Type</th>
-                <th class="num">Length</th>
+                <xsl:if test="$undeclared"><th class="num">Length</th></xsl:if>
                 <th>Null</th>
                 <th>Default</th>
                 <th>Check</th>
@@ -235,13 +238,20 @@
                   </xsl:if>
                   <td class="num"><xsl:value-of select="@Ordinal_Position | @Serial_Number"/></td>
                   <td class="column-name"><xsl:value-of select="@Name"/></td>
-                  <td class="type"><xsl:value-of select="@Datatype"/></td>
-                  <td class="num">
-                    <xsl:if test="string(@Length) != '0'">
-                      <xsl:value-of select="@Length"/>
-                      <xsl:if test="@Scale"><xsl:value-of select="concat(',', @Scale)"/></xsl:if>
-                    </xsl:if>
+                  <td class="type">
+                    <xsl:choose>
+                      <xsl:when test="@DeclaredType"><xsl:value-of select="@DeclaredType"/></xsl:when>
+                      <xsl:otherwise><xsl:value-of select="@Datatype"/></xsl:otherwise>
+                    </xsl:choose>
                   </td>
+                  <xsl:if test="$undeclared">
+                    <td class="num">
+                      <xsl:if test="not(@DeclaredType) and string(@Length) != '0'">
+                        <xsl:value-of select="@Length"/>
+                        <xsl:if test="@Scale"><xsl:value-of select="concat(',', @Scale)"/></xsl:if>
+                      </xsl:if>
+                    </td>
+                  </xsl:if>
                   <td>
                     <xsl:choose>
                       <xsl:when test="@Null_Allowed = 'True'">Yes</xsl:when>

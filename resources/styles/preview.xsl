@@ -297,12 +297,19 @@
                 <td class="pv-num" align="right" valign="top"><xsl:value-of select="@Ordinal_Position | @Serial_Number"/></td>
                 <td class="pv-column" valign="top"><xsl:value-of select="@Name"/></td>
                 <td class="pv-type" valign="top">
-                  <xsl:value-of select="@Datatype"/>
-                  <xsl:if test="string(@Length) != '0' and string(@Length) != ''">
-                    <xsl:value-of select="concat('(', @Length)"/>
-                    <xsl:if test="@Scale"><xsl:value-of select="concat(',', @Scale)"/></xsl:if>
-                    <xsl:text>)</xsl:text>
-                  </xsl:if>
+                  <xsl:choose>
+                    <!-- The type as the engine declares it; a document read before it
+                         was recorded has the type's name and its length. -->
+                    <xsl:when test="@DeclaredType"><xsl:value-of select="@DeclaredType"/></xsl:when>
+                    <xsl:otherwise>
+                      <xsl:value-of select="@Datatype"/>
+                      <xsl:if test="string(@Length) != '0' and string(@Length) != ''">
+                        <xsl:value-of select="concat('(', @Length)"/>
+                        <xsl:if test="@Scale"><xsl:value-of select="concat(',', @Scale)"/></xsl:if>
+                        <xsl:text>)</xsl:text>
+                      </xsl:if>
+                    </xsl:otherwise>
+                  </xsl:choose>
                 </td>
                 <td valign="top">
                   <xsl:choose>

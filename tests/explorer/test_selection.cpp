@@ -538,7 +538,7 @@ TEST_F(Selection, EachLevelListsItsChildrenAndSetsMenusTabsAndCheckBoxes) {
     EXPECT_EQ(Tabs(), QStringLiteral("1000"));
 
     Click(QStringLiteral("shop|0|0"));
-    EXPECT_EQ(std::pair(gGroupIndex, gConnectionIndex), std::pair(qint16(0), qint16(0)));
+    EXPECT_EQ(std::pair(gGroupIndex, gConnectionIndex), std::pair(0, 0));
     EXPECT_EQ(Captions(), QStringList{QStringLiteral("Name")});
     EXPECT_EQ(Rows(), QStringList({QStringLiteral("Tables"), QStringLiteral("Views")}));
     for (int i = 0; i < 2; ++i) {
@@ -574,12 +574,14 @@ TEST_F(Selection, ObjectsShowTheirColumnsAttributesOrScript) {
     Click(QStringLiteral("customers|0|0|2"));
     EXPECT_TRUE(w->lsvDescription->isVisibleTo(w));
     EXPECT_FALSE(w->txtSQLScript->isVisibleTo(w));
-    EXPECT_EQ(Captions(), QStringList({QStringLiteral("Name"), QStringLiteral("Datatype"), QStringLiteral("Length"),
-                                       QStringLiteral("Ordinal Position"), QStringLiteral("Column Default"),
-                                       QStringLiteral("Null Allowed"), QStringLiteral("Check Constraint")}));
-    EXPECT_EQ(Rows(), QStringList({QStringLiteral("id|INTEGER|0|1||False|"), QStringLiteral("name|VARCHAR|80|2||False|"),
-                                   QStringLiteral("email|VARCHAR|120|3||True|"),
-                                   QStringLiteral("credit|NUMERIC|10|4|0|True|(credit >= 0)")}));
+    // Each type with the size it takes, as far as the catalogue's commands give it (a
+    // precision without its scale): no Length column.
+    EXPECT_EQ(Captions(), QStringList({QStringLiteral("Name"), QStringLiteral("Datatype"), QStringLiteral("Ordinal Position"),
+                                       QStringLiteral("Column Default"), QStringLiteral("Null Allowed"),
+                                       QStringLiteral("Check Constraint")}));
+    EXPECT_EQ(Rows(), QStringList({QStringLiteral("id|INTEGER|1||False|"), QStringLiteral("name|VARCHAR(80)|2||False|"),
+                                   QStringLiteral("email|VARCHAR(120)|3||True|"),
+                                   QStringLiteral("credit|NUMERIC(10)|4|0|True|(credit >= 0)")}));
     EXPECT_EQ(ObjectList::ImageKey(Item(QStringLiteral("id"))), QStringLiteral("PRIMARYKEY"));
     EXPECT_EQ(ObjectList::ImageKey(Item(QStringLiteral("name"))), QString());
     EXPECT_FALSE(ObjectList::IsCheckable(Item(QStringLiteral("id"))));
@@ -732,7 +734,7 @@ TEST_F(Selection, ColumnClicksSortAndDoubleClickOpensTheItemsNode) {
     QTreeWidgetItem* selectedNode = w->trvMain->currentItem();
     w->lsvDescription_DblClick();
     EXPECT_TRUE(Node(QStringLiteral("orders|0|0|4"))->isExpanded());
-    EXPECT_EQ(Captions().value(3), QStringLiteral("Ordinal Position"));  // the table's columns
+    EXPECT_EQ(Captions().value(2), QStringLiteral("Ordinal Position"));  // the table's columns
     EXPECT_EQ(w->trvMain->currentItem(), selectedNode);                  // the tree's selection stays
     // Rows of an object have no key: a double click does nothing.
     w->lsvDescription->setCurrentItem(w->lsvDescription->topLevelItem(0));
@@ -900,7 +902,7 @@ TEST_F(Selection, ConnectionsAreLoadedOnceAndAskedForWhenStopped) {
     w->PopulateLHXML();
 
     Click(QStringLiteral("a|7|9|0|1|2"));
-    EXPECT_EQ(std::pair(gGroupIndex, gConnectionIndex), std::pair(qint16(0), qint16(1)));
+    EXPECT_EQ(std::pair(gGroupIndex, gConnectionIndex), std::pair(0, 1));
     EXPECT_EQ(Rows().size(), 1);  // the table's column
     ShowPreview();
     auto stock = Document(testsupport::ReadFile(Preview::XmlFile()));

@@ -242,6 +242,31 @@ TEST_F(MariadbImport, OthersImportDocumentsTheDatabaseAsInformationSchema) {
     }
 }
 
+// FLOAT(M,D) and DOUBLE(M,D) keep their digits after the point as the column's Scale
+// beside its precision (Length), and every column has its type as the server writes
+// it, as information_schema gives them; a FLOAT or DOUBLE declared without digits
+// after the point has no Scale.
+TEST_F(MariadbImport, FloatAndDoubleKeepTheirScale) {
+    MORVALEX_REQUIRE_TEST_MY();
+    const testdb::MyDatabase db(QStringLiteral(
+        "CREATE TABLE m (f FLOAT(8,2), d DOUBLE(16,4), r REAL(10,3), pf FLOAT, pd DOUBLE, n DECIMAL(10,2), i INT);"));
+    ASSERT_TRUE(RunImport(db.connectionString(), dbOthers, QStringLiteral("mariadb")));
+    QStringList scaled;
+    for (const XmlNode& column : oStructureXML->GetNodes(QStringLiteral("DATABASE/TABLE/COLUMN")))
+        if (column.hasAttribute(QStringLiteral("Scale"))) scaled << column.attribute(QStringLiteral("Name"));
+    EXPECT_EQ(scaled.join(QLatin1Char(' ')).toStdString(), "f d r n");
+    EXPECT_EQ(documented(QStringLiteral("DATABASE/TABLE/COLUMN"),
+                         {QStringLiteral("Name"), QStringLiteral("Length"), QStringLiteral("Scale"), QStringLiteral("DeclaredType")})
+                  .join(QLatin1Char('\n'))
+                  .toStdString(),
+              rows(db, QStringLiteral("SELECT COLUMN_NAME, NUMERIC_PRECISION, "
+                                      "  IF(DATA_TYPE IN ('decimal', 'float', 'double'), COALESCE(NUMERIC_SCALE, ''), ''), "
+                                      "  COLUMN_TYPE "
+                                      "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = ? ORDER BY ORDINAL_POSITION"))
+                  .join(QLatin1Char('\n'))
+                  .toStdString());
+}
+
 // MariaDB names a column's check after the column, so a schema of many tables holds
 // as many checks of one name; each column shows the clause of its own table's check.
 // One more table has a check of that name that reads no column: it is no column's

@@ -6,6 +6,7 @@
 #include "core/StartupInfo.h"
 #include "core/PasswordMask.h"
 #include "core/cXML.h"
+#include "platform/ado/OdbcText.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/os/Os.h"
 #include "platform/ui/Host.h"
@@ -448,15 +449,10 @@ QString databaseNameOf(const QString& text) {
 // The value of the first of keys (ODBC keywords, any case) the string sets, without the
 // braces ODBC allows around a value; "" when it sets none of them.
 QString odbcValue(const QString& connectionString, std::initializer_list<const char*> keys) {
-    for (const char* key : keys) {
-        for (const QString& part : connectionString.split(QLatin1Char(';'))) {
-            const qsizetype eq = part.indexOf(QLatin1Char('='));
-            if (eq < 0 || part.left(eq).trimmed().compare(QLatin1String(key), Qt::CaseInsensitive) != 0) continue;
-            QString value = part.mid(eq + 1).trimmed();
-            if (value.startsWith(QLatin1Char('{')) && value.endsWith(QLatin1Char('}'))) value = value.mid(1, value.size() - 2);
-            if (!value.isEmpty()) return value;
-        }
-    }
+    const QList<QPair<QString, QString>> pairs = platform::ado::odbc::attributes(connectionString);
+    for (const char* key : keys)
+        for (const auto& [name, value] : pairs)
+            if (name.compare(QLatin1String(key), Qt::CaseInsensitive) == 0 && !value.isEmpty()) return value;
     return {};
 }
 }  // namespace
@@ -490,7 +486,8 @@ void ParseConnectionString(const QString& sConnectionString) {
         // keys above come first where both are present.
         if (catalogueMode) return;
         if (!namedByDataSource) {
-            if (const QString database = odbcValue(sConnectionString, {"Database", "DBQ"}); !database.isEmpty()) {
+            // "DB" is the MariaDB and MySQL drivers' own key for the database.
+            if (const QString database = odbcValue(sConnectionString, {"Database", "DB", "DBQ"}); !database.isEmpty()) {
                 gDatabaseName = databaseNameOf(database);
                 gDataSource = gDatabaseName;
             }

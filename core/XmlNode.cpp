@@ -10,7 +10,7 @@
 #include <libxml/xpathInternals.h>
 
 #include <QHash>
-#include <unordered_map>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -70,9 +70,23 @@ struct Hint {
     int index;
 };
 using Hints = QHash<QPair<quintptr, QByteArray>, Hint>;
-std::unordered_map<xmlDocPtr, Hints>& allHints() {
-    static std::unordered_map<xmlDocPtr, Hints> hints;
-    return hints;
+
+// What the program keeps beside one document: the position hints of select, and the
+// nodes detached from the document (removed, or made and not yet placed), kept until
+// the document is freed so that handles into them never dangle. It hangs on the
+// document's _private field (application data: libxml2 leaves it alone, and libxslt
+// uses it only on documents of its own), so a document's state goes wherever the
+// document goes: a thread that holds a document touches no state of another's.
+struct DocumentState {
+    Hints hints;
+    std::unordered_set<xmlNodePtr> detached;
+};
+
+// The document's state; made on first use when make is set, else null when it has none.
+DocumentState* stateOf(xmlDocPtr doc, bool make) {
+    auto* state = static_cast<DocumentState*>(doc->_private);
+    if (!state && make) doc->_private = state = new DocumentState;
+    return state;
 }
 
 bool matches(xmlNodePtr n, const QByteArray& name) {
@@ -80,7 +94,7 @@ bool matches(xmlNodePtr n, const QByteArray& name) {
 }
 
 xmlNodePtr nth(xmlDocPtr doc, xmlNodePtr parent, const QByteArray& name, int index) {
-    Hints& hints = allHints()[doc];
+    Hints& hints = stateOf(doc, true)->hints;
     const auto key = qMakePair(quintptr(parent), name);
     xmlNodePtr n = parent->children;
     int at = 0;
@@ -102,35 +116,31 @@ xmlNodePtr nth(xmlDocPtr doc, xmlNodePtr parent, const QByteArray& name, int ind
     return nullptr;
 }
 
-// Nodes detached from a document (removed, or cloned and not yet placed) are kept here
-// until the document is freed, so handles into them never dangle.
-std::unordered_map<xmlDocPtr, std::unordered_set<xmlNodePtr>>& detached() {
-    static std::unordered_map<xmlDocPtr, std::unordered_set<xmlNodePtr>> nodes;
-    return nodes;
-}
-
 }  // namespace
 
-void structureChanged(_xmlDoc* doc) { allHints().erase(doc); }
+void structureChanged(_xmlDoc* doc) {
+    if (DocumentState* state = doc ? stateOf(doc, false) : nullptr) state->hints.clear();
+}
 
-void keepDetached(_xmlDoc* doc, _xmlNode* node) { detached()[doc].insert(node); }
+void keepDetached(_xmlDoc* doc, _xmlNode* node) {
+    if (doc && node) stateOf(doc, true)->detached.insert(node);
+}
 
 void placed(_xmlDoc* doc, _xmlNode* node) {
-    if (const auto it = detached().find(doc); it != detached().end()) it->second.erase(node);
+    if (DocumentState* state = doc ? stateOf(doc, false) : nullptr) state->detached.erase(node);
 }
 
 void forget(_xmlDoc* doc) {
-    allHints().erase(doc);
-    const auto it = detached().find(doc);
-    if (it == detached().end()) return;
+    const std::unique_ptr<DocumentState> state(stateOf(doc, false));
+    doc->_private = nullptr;
+    if (!state) return;
     // Every place that puts a node into a tree takes it off this list, so what is left
     // are roots of detached subtrees. The roots are picked before anything is freed, so
     // no freed node is looked at, and a node that stands in another kept subtree is
     // freed with it.
     std::vector<xmlNodePtr> roots;
-    for (xmlNodePtr node : it->second)
+    for (xmlNodePtr node : state->detached)
         if (!node->parent) roots.push_back(node);
-    detached().erase(it);
     for (xmlNodePtr node : roots) xmlFreeNode(node);
 }
 

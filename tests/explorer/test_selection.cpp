@@ -39,8 +39,13 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTextTable>
+#include <QThread>
 #include <algorithm>
+#include <libxml/globals.h>
+#include <libxml/tree.h>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 using namespace bGlobal;
 using explorertest::Document;
@@ -1126,6 +1131,82 @@ TEST_F(Selection, ScreenshotOfTheDocumentPreviewOfATable) {
     EXPECT_EQ(firstCells(), QStringList({QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("email"), QStringLiteral("credit")}));
     EXPECT_TRUE(w->grab().save(shots + QStringLiteral("/selection-table-columns.png")));
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(QLatin1Char('\n')));
+}
+
+// ---- a long preview abandoned ------------------------------------------------------
+
+// The preview documents freed (the root carries SourceXPath), each with whether it was
+// freed on the window thread, as libxml2's callback for every node freed tells (set
+// for the threads that exist and for those made later).
+struct FreedPreviews {
+    static inline std::mutex mutex;
+    static inline std::vector<bool> onWindowThread;
+    static void record(xmlNodePtr node) {
+        if (node->type != XML_DOCUMENT_NODE) return;
+        const xmlNodePtr root = xmlDocGetRootElement(reinterpret_cast<xmlDocPtr>(node));
+        if (!root || !xmlHasProp(root, reinterpret_cast<const xmlChar*>("SourceXPath"))) return;
+        const std::lock_guard<std::mutex> lock(mutex);
+        onWindowThread.push_back(QThread::currentThread() == QCoreApplication::instance()->thread());
+    }
+    static std::vector<bool> freed() {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return onWindowThread;
+    }
+    FreedPreviews() {
+        onWindowThread.clear();
+        xmlThrDefDeregisterNodeDefault(record);
+        xmlDeregisterNodeDefault(record);
+    }
+    ~FreedPreviews() {
+        xmlThrDefDeregisterNodeDefault(nullptr);
+        xmlDeregisterNodeDefault(nullptr);
+    }
+};
+
+struct AbandonedPreview : explorertest::Fixture {
+    void TearDown() override {
+        frmDatabaseExplorer::SetPreviewWorkerPauseForTesting(0);
+        Fixture::TearDown();
+    }
+};
+
+// A long preview (its files written on a worker) abandoned by a selection with nothing
+// to preview: the window does not wait for the worker, yet the job's documents are
+// freed on the window thread, also when the worker lets go of the job only after the
+// window has taken in its hand-back (here 200 ms later).
+TEST_F(AbandonedPreview, ItsDocumentsAreFreedOnTheWindowThread) {
+    QString xml = QStringLiteral("<DATABASE Name=\"Big\" DatabaseName=\"Big\">");
+    for (int t = 0; t < 4 * Preview::kFinishedAtOnce; ++t)
+        xml += QStringLiteral("<TABLE Name=\"table_%1\" Report=\"1\"><COLUMN Name=\"id\"/></TABLE>").arg(t);
+    const auto structure = Document(xml + QStringLiteral("</DATABASE>"));
+    frmDatabaseExplorer& w = OpenWindow();
+    frmDatabaseExplorer::SetPreviewWorkerPauseForTesting(200);
+    const struct {
+        const char* what;
+        QString next;                    // the path of the selection that follows
+        std::shared_ptr<cXML> document;  // the structure it finds
+    } cases[] = {
+        {"a node without a path", QString(), structure},
+        {"a connection whose structure is not loaded", QStringLiteral("DATABASE"), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FreedPreviews freed;
+        oStructureXML = structure;
+        w.PreviewHTML(QStringLiteral("/DATABASE/TABLE"));
+        ASSERT_TRUE(w.PreviewPending()) << "the preview was not long enough for the worker";
+        oStructureXML = c.document;
+        w.PreviewHTML(c.next);
+        EXPECT_FALSE(w.PreviewPending());
+        QElapsedTimer timer;
+        timer.start();
+        while (FreedPreviews::freed().empty() && timer.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_EQ(FreedPreviews::freed(), std::vector<bool>{true}) << "the job's preview document was not freed on the window thread";
+        EXPECT_EQ(w.wbReport->LocationURL(), QStringLiteral("about:blank"));
+    }
+    oStructureXML = structure;
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(QLatin1Char('\n')));
+    EXPECT_TRUE(host->messages().isEmpty()) << qPrintable(host->messages().join(QLatin1Char('\n')));
 }
 
 }  // namespace

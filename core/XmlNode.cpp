@@ -173,7 +173,7 @@ XmlNodeList select(const std::shared_ptr<_xmlDoc>& doc, _xmlNode* context, const
     }
     const QByteArray xpath = platform::xml::xslPatternToXPath(pattern).toUtf8();
     xmlXPathContextPtr ctx = xmlXPathNewContext(doc.get());
-    if (!ctx) throw platform::RuntimeError(7, QStringLiteral("Out of memory"));
+    if (!ctx) throw platform::OutOfMemoryError();
     ctx->node = context ? context : reinterpret_cast<xmlNodePtr>(doc.get());
     // Prefixed names in a path resolve against the namespaces declared on the root.
     if (xmlNodePtr root = xmlDocGetRootElement(doc.get()))
@@ -200,7 +200,7 @@ namespace {
 // The node's markup after prefix, in a buffer the caller frees with xmlBufferFree.
 xmlBufferPtr markup(_xmlNode* node, const char* prefix) {
     xmlBufferPtr buf = xmlBufferCreate();
-    if (!buf) throw platform::RuntimeError(7, QStringLiteral("Out of memory"));
+    if (!buf) throw platform::OutOfMemoryError();
     if (prefix) xmlBufferCCat(buf, prefix);
     xmlSaveCtxtPtr save = xmlSaveToBuffer(buf, "UTF-8", XML_SAVE_NO_DECL);
     if (node->type == XML_DOCUMENT_NODE)
@@ -247,7 +247,7 @@ void writeNode(_xmlNode* node, const char* prefix, const std::function<void(cons
         }
     };
     xmlSaveCtxtPtr save = xmlSaveToIO(put, nullptr, &sink, "UTF-8", XML_SAVE_NO_DECL);
-    if (!save) throw platform::RuntimeError(7, QStringLiteral("Out of memory"));
+    if (!save) throw platform::OutOfMemoryError();
     if (node->type == XML_DOCUMENT_NODE)
         xmlSaveDoc(save, reinterpret_cast<xmlDocPtr>(node));
     else
@@ -294,7 +294,7 @@ QString XmlNode::attribute(const QString& name) const {
 
 void XmlNode::setAttribute(const QString& name, const QString& value) {
     if (!isElement()) throw platform::RuntimeError(platform::err::ObjectRequired, QStringLiteral("Object required"));
-    xmlSetProp(m_node, X(name.toUtf8()), X(XmlSafeUtf8(value)));
+    if (!xmlSetProp(m_node, X(name.toUtf8()), X(XmlSafeUtf8(value)))) throw platform::OutOfMemoryError();
 }
 
 void XmlNode::removeAttribute(const QString& name) {
@@ -360,7 +360,8 @@ XmlNodeList XmlNode::selectNodes(const QString& pattern) const {
 XmlNode XmlNode::cloneNode(bool deep) const {
     if (!m_node) return {};
     xmlNodePtr copy = xmlDocCopyNode(m_node, m_doc.get(), deep ? 1 : 2);
-    if (copy) xmlutil::keepDetached(m_doc.get(), copy);
+    if (!copy) throw platform::OutOfMemoryError();
+    xmlutil::keepDetached(m_doc.get(), copy);
     return XmlNode(m_doc, copy);
 }
 
@@ -372,6 +373,7 @@ XmlNode XmlNode::appendChild(const XmlNode& child) {
         // A node of another document is copied in; a node already placed is moved.
         if (node->doc != m_node->doc) {
             node = xmlDocCopyNode(node, m_node->doc, 1);
+            if (!node) throw platform::OutOfMemoryError();
         } else {
             xmlutil::structureChanged(node->doc);
             xmlUnlinkNode(node);

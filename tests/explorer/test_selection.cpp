@@ -7,6 +7,7 @@
 
 #include "ExplorerFixture.h"
 #include "ado/support/TestDatabases.h"
+#include "core/FileUtil.h"
 #include "core/TreeFill.h"
 #include "core/TreeSearch.h"
 #include "explorer/ExplorerWidgets.h"
@@ -435,6 +436,83 @@ TEST_F(Logic, ALongScriptIsPreviewedWhole) {
     EXPECT_TRUE(html.contains(lines.value(7998) + QLatin1Char('\n') + lines.last()));
     EXPECT_EQ(html.count(QStringLiteral("UPDATE t SET")), 8000);
     EXPECT_FALSE(html.contains(QStringLiteral("&lt;BR/&gt;")));
+}
+
+// A huge text is previewed in part: of each object's text at most kShownText bytes,
+// cut between characters and never inside a line-break marker, then a line saying it
+// is cut; of all texts together at most kShownTexts. A report holds every text whole.
+TEST_F(Logic, HugeTextsArePreviewedInPart) {
+    const QString cut = QLatin1String(Preview::kTextCut);
+    const qsizetype text = Preview::kShownText, texts = Preview::kShownTexts;
+    // 3 MiB of "ab" lines (7 bytes with their marker: the bound falls inside one) and
+    // of euros (3 bytes each: the bound falls inside one).
+    const QString lines = QStringLiteral("ab<BR/>").repeated(3 * text / 7);
+    const QString euros = QString(text + 2, QChar(0x20AC));
+    // Three rows of one procedure (three CDATA sections, as the import writes them),
+    // 0.6 MiB each: together over the bound.
+    const QString row = QString(text * 6 / 10, QLatin1Char('p'));
+    QString xml = QStringLiteral("<DATABASE Name=\"Big\" DatabaseName=\"Big\">"
+                                 "<VIEW Name=\"lines\" Report=\"1\"><SQLSCRIPT><![CDATA[%1]]></SQLSCRIPT></VIEW>"
+                                 "<VIEW Name=\"euros\" Report=\"1\"><SQLSCRIPT><![CDATA[%2]]></SQLSCRIPT></VIEW>"
+                                 "<VIEW Name=\"small\" Report=\"1\"><SQLSCRIPT><![CDATA[select 1]]></SQLSCRIPT></VIEW>"
+                                 "<STOREDPROCEDURE Name=\"rows\" Report=\"1\"><SQLSCRIPT><![CDATA[%3]]></SQLSCRIPT></STOREDPROCEDURE>")
+                      .arg(lines, euros, row);
+    // Twenty tables of 0.9 MiB of trigger text each: together over the bound of all.
+    for (int t = 0; t < 20; ++t)
+        xml += QStringLiteral("<TABLE Name=\"t%1\" Report=\"1\"><TRIGGER Name=\"tr%1\" Report=\"1\"><SQLSCRIPT><![CDATA[%2]]>"
+                              "</SQLSCRIPT></TRIGGER></TABLE>")
+                   .arg(t)
+                   .arg(QString(text * 9 / 10, QLatin1Char(char('0' + t % 10))));
+    auto structure = Document(xml + QStringLiteral("</DATABASE>"));
+    for (int more = 0; more < 2; ++more) structure->SetCDataContent(row, QStringLiteral("DATABASE/STOREDPROCEDURE/SQLSCRIPT"));
+    const auto scriptOf = [](cXML& doc, const QString& path) { return doc.FindNode(path + QStringLiteral("/SQLSCRIPT")).text(); };
+
+    for (const QString& path : {QStringLiteral("DATABASE"), QStringLiteral("/DATABASE/VIEW | /DATABASE/STOREDPROCEDURE")}) {
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_TRUE(Preview::Write(*structure, path));
+        const QByteArray written = ReadFileBytes(Preview::XmlFile());
+        EXPECT_LT(written.size(), texts + 64 * 1024);
+        auto shown = Document(QString::fromUtf8(written));  // well-formed, whole characters
+        // "ab<BR/>" lines up to the last one whole.
+        EXPECT_EQ(scriptOf(*shown, QStringLiteral("DATABASE/VIEW[@Name $eq$ 'lines']")),
+                  lines.left(text - 2) + QStringLiteral("<BR/><BR/>") + cut);
+        const QString shownEuros = scriptOf(*shown, QStringLiteral("DATABASE/VIEW[@Name $eq$ 'euros']"));
+        EXPECT_EQ(shownEuros, QString(text / 3, QChar(0x20AC)) + QStringLiteral("<BR/><BR/>") + cut);
+        EXPECT_EQ(scriptOf(*shown, QStringLiteral("DATABASE/VIEW[@Name $eq$ 'small']")), QStringLiteral("select 1"));
+        // The procedure's first row whole, the second cut to what is left of the bound,
+        // the third left out.
+        const QString rows = row + row.left(text - row.size()) + QStringLiteral("<BR/><BR/>") + cut;
+        EXPECT_EQ(scriptOf(*shown, QStringLiteral("DATABASE/STOREDPROCEDURE")), rows);
+        const XmlNodeList sections =
+            Preview::Build(*structure, path)->FindNode(QStringLiteral("DATABASE/STOREDPROCEDURE/SQLSCRIPT")).childNodes();
+        ASSERT_EQ(sections.size(), 2);
+        EXPECT_EQ(sections[0].text() + sections[1].text(), rows);
+        const QString html = testsupport::ReadFile(Preview::HtmlFile());
+        EXPECT_TRUE(html.contains(cut));
+        EXPECT_LT(html.toUtf8().size(), texts + 256 * 1024);
+    }
+    // The texts of the whole connection together: the tables' triggers come after the
+    // bound of all texts is reached, each then cut to the line alone.
+    ASSERT_TRUE(Preview::Write(*structure, QStringLiteral("DATABASE")));
+    auto shown = Document(testsupport::ReadFile(Preview::XmlFile()));
+    EXPECT_EQ(scriptOf(*shown, QStringLiteral("DATABASE/TABLE[19]/TRIGGER")), cut);
+    qsizetype total = 0;
+    for (const XmlNode& script : shown->GetNodes(QStringLiteral("DATABASE//SQLSCRIPT"))) total += script.text().toUtf8().size();
+    EXPECT_LE(total, texts + 40 * cut.size());
+    EXPECT_GT(total, texts - text);
+
+    // A report holds the text whole.
+    oStructureXML = Document(QStringLiteral("<DATABASE Name=\"Big\" DatabaseName=\"Big\"><VIEW Name=\"euros\" Report=\"1\">"
+                                            "<SQLSCRIPT><![CDATA[%1]]></SQLSCRIPT></VIEW></DATABASE>")
+                                 .arg(euros));
+    gMultiplePages = false;
+    const QString report = folder.file(QStringLiteral("report.html"));
+    ASSERT_TRUE(bXMLSupport::SaveAsHTML(report, false));
+    const QString page = testsupport::ReadFile(report);
+    EXPECT_TRUE(page.contains(euros));
+    EXPECT_FALSE(page.contains(cut));
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(QLatin1Char('\n')));
+    EXPECT_TRUE(host->messages().isEmpty()) << qPrintable(host->messages().join(QLatin1Char('\n')));
 }
 
 // ---- the window after a real import --------------------------------------------------

@@ -667,11 +667,13 @@ enum class Ended { Told = 0, Done = 1, NoLimit = 10, DoneWithTextMissing = 11, E
 // memory the program may still take (an address-space limit, in a child process): running out
 // of memory, wherever it strikes (making a thread, in the driver, in the program's own
 // reading and writing), ends the import with one message saying so and the program
-// goes on; the import is never reported done with a text missing.
+// goes on; the import is never reported done with a text missing. (A limit of some
+// 9 MiB more than is mapped stops unixODBC's driver manager itself, which does not
+// check its own allocations: no limit here lies near it.)
 TEST_F(Import, AnImportThatRunsOutOfMemoryIsToldAndNeverDone) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     int told = 0;
-    for (const int headroom : {8, 16, 24, 32, 48, 64, 96}) {
+    for (const int headroom : {4, 16, 24, 32, 48, 64, 96}) {
         SCOPED_TRACE(headroom);
         EXPECT_EXIT(ImportUnderLimit(*host, 8, headroom),
                     [&](int status) {

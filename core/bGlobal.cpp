@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <new>
+#include <system_error>
 
 #ifndef MORVALEX_INSTALL_DATADIR
 #define MORVALEX_INSTALL_DATADIR "/usr/local/share/morvalex"
@@ -542,6 +544,14 @@ void ShowError(long number, const QString& description, const QString& source, Q
 
 std::pair<long, QString> Describe(const std::exception& e) {
     if (const auto* r = dynamic_cast<const platform::RuntimeError*>(&e)) return {r->number(), r->description()};
+    // Memory the system did not give: for an allocation, or for a thread's stack.
+    const auto* failedCall = dynamic_cast<const std::system_error*>(&e);
+    if (dynamic_cast<const std::bad_alloc*>(&e) ||
+        (failedCall && (failedCall->code() == std::errc::not_enough_memory ||
+                        failedCall->code() == std::errc::resource_unavailable_try_again))) {
+        const platform::RuntimeError outOfMemory = platform::OutOfMemoryError();
+        return {outOfMemory.number(), outOfMemory.description()};
+    }
     return {platform::err::InvalidArgument, QString::fromLocal8Bit(e.what())};
 }
 
@@ -559,6 +569,7 @@ bool IsOutsideError(long number) {
     case 57:  // device I/O error
     case 58:  // file already exists
     case err::DiskFull:
+    case err::OutOfMemory:  // the system gave no more memory (a limit, or all of it used)
     case 67:  // too many files
     case 68:  // device unavailable
     case err::PermissionDenied:

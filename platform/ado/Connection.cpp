@@ -199,6 +199,11 @@ public:
             const qsizetype at = deciding - failure.diagnostics.constData();
             errors.move(at, 0);
         }
+        if (!linkBroken && odbc::outOfMemory(failure, namesSqliteDriver(odbcString))) {
+            const RuntimeError outOfMemory = platform::OutOfMemoryError();
+            throw RuntimeError(outOfMemory.number(),
+                               outOfMemory.description() + QStringLiteral(". The driver reported: ") + description);
+        }
         throw RuntimeError(number, description);
     }
 

@@ -325,6 +325,15 @@ QString profileString(const QString& section, const char* key, const char* file)
 
 }  // namespace
 
+bool outOfMemory(const Failure& failure, bool sqlite) {
+    constexpr long kSqliteNoMemory = 7;  // SQLITE_NOMEM
+    for (const Diagnostic& d : failure.diagnostics)
+        if (d.state == QLatin1String("HY001") || d.state == QLatin1String("S1001") ||
+            d.message.contains(QLatin1String("out of memory"), Qt::CaseInsensitive) || (sqlite && d.native == kSqliteNoMemory))
+            return true;
+    return false;
+}
+
 SQLHENV environment() {
     static SQLHENV env = [] {
         SQLHENV handle = nullptr;

@@ -36,6 +36,11 @@ struct Failure : std::exception {
     QString context;  // what was being done, used when there is no diagnostic
 };
 
+// True when the driver ran out of memory (SQLSTATE HY001, or a message saying so; with
+// sqlite, also SQLite's result code for it, which its driver gives as the native
+// error): a failure no caller may take for an answer with fewer rows.
+bool outOfMemory(const Failure& failure, bool sqlite = false);
+
 // The process's ODBC 3 environment, made on first use and kept for the life of the
 // process (connections held by static objects may outlive any other owner). Safe to
 // call from any thread.

@@ -17,6 +17,11 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
 using namespace bGlobal;
 using namespace importtest;
 
@@ -605,3 +610,80 @@ TEST_F(Import, ADatabaseThatFailsDuringTheImportIsToldOnceAndEndsNothing) {
     EXPECT_EQ(host->endedWith, -1);
     EXPECT_FALSE(gErrorOccurred);
 }
+
+// The sanitizers reserve terabytes of address space for themselves: no limit on it
+// leaves the program room to run, so this test is left out of their builds.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+
+namespace {
+
+// The address space the process has mapped now (VmSize), in bytes; 0 when unknown.
+qint64 MappedBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:")) return line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}
+
+// How an import under a memory limit ended: the child's exit status.
+enum class Ended { Told = 0, Done = 1, NoLimit = 10, DoneWithTextMissing = 11, ErrorReport = 12, NotToldOnce = 13 };
+
+// Makes a SQLite file with a view of textMiB of text, limits the address space to what
+// is mapped now and headroomMiB more, imports, and ends the process with how it went.
+[[noreturn]] void ImportUnderLimit(platform::ui::ScriptedHost& host, int textMiB, int headroomMiB) {
+    const qsizetype text = qsizetype(textMiB) * 1024 * 1024;
+    const testdb::SqliteFile db(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY);\n"
+                                               "CREATE VIEW small AS SELECT id FROM t;\n"
+                                               "CREATE VIEW huge AS SELECT '%1' AS text;\n")
+                                    .arg(QString(text, QLatin1Char('x'))));
+    const qint64 mapped = MappedBytes();
+    const rlimit limit{rlim_t(mapped + qint64(headroomMiB) * 1024 * 1024), RLIM_INFINITY};
+    if (mapped <= 0 || setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(int(Ended::NoLimit));
+    Ended ended = Ended::Told;
+    try {
+        if (RunImport(db.connectionString(), dbOthers, QStringLiteral("views"))) {
+            const XmlNode huge = oStructureXML->FindNode(QStringLiteral("DATABASE/VIEW[@Name $eq$ 'huge']/SQLSCRIPT"));
+            ended = huge && huge.text().size() > text && oStructureXML->FindNode(QStringLiteral("DATABASE/VIEW[@Name $eq$ 'small']"))
+                        ? Ended::Done
+                        : Ended::DoneWithTextMissing;
+        } else if (gErrorOccurred) {
+            ended = Ended::ErrorReport;
+        } else if (host.messages().size() != 1 || !host.messages().first().contains(QStringLiteral("Out of memory"))) {
+            ended = Ended::NotToldOnce;
+        }
+    } catch (const platform::ui::ProgramEnded&) {
+        ended = Ended::ErrorReport;
+    }
+    // What the parent shows should the status be wrong.
+    std::fprintf(stderr, "ended %d; told: %s\n", int(ended), qPrintable(host.messages().join(QStringLiteral(" | "))));
+    std::fflush(stderr);
+    std::_Exit(int(ended));
+}
+
+}  // namespace
+
+// A database with 8 MiB of view text, imported under limits from tight to ample on the
+// memory the program may still take (an address-space limit, in a child process): running out
+// of memory, wherever it strikes (making a thread, in the driver, in the program's own
+// reading and writing), ends the import with one message saying so and the program
+// goes on; the import is never reported done with a text missing. (A limit of some
+// 9 MiB more than is mapped stops unixODBC's driver manager itself, which does not
+// check its own allocations: no limit here lies near it.)
+TEST_F(Import, AnImportThatRunsOutOfMemoryIsToldAndNeverDone) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    int told = 0;
+    for (const int headroom : {4, 16, 24, 32, 48, 64, 96}) {
+        SCOPED_TRACE(headroom);
+        EXPECT_EXIT(ImportUnderLimit(*host, 8, headroom),
+                    [&](int status) {
+                        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                        told += code == int(Ended::Told);
+                        return code == int(Ended::Told) || code == int(Ended::Done);
+                    },
+                    "");
+    }
+    EXPECT_GE(told, 3) << "too few limits ran out of memory: the test no longer shows what it is for";
+}
+
+#endif

@@ -6,6 +6,7 @@
 #include "core/StartupInfo.h"
 #include "core/PasswordMask.h"
 #include "core/cXML.h"
+#include "platform/ado/OdbcText.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/os/Os.h"
 #include "platform/ui/Host.h"
@@ -19,6 +20,8 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <new>
+#include <system_error>
 
 #ifndef MORVALEX_INSTALL_DATADIR
 #define MORVALEX_INSTALL_DATADIR "/usr/local/share/morvalex"
@@ -448,15 +451,10 @@ QString databaseNameOf(const QString& text) {
 // The value of the first of keys (ODBC keywords, any case) the string sets, without the
 // braces ODBC allows around a value; "" when it sets none of them.
 QString odbcValue(const QString& connectionString, std::initializer_list<const char*> keys) {
-    for (const char* key : keys) {
-        for (const QString& part : connectionString.split(QLatin1Char(';'))) {
-            const qsizetype eq = part.indexOf(QLatin1Char('='));
-            if (eq < 0 || part.left(eq).trimmed().compare(QLatin1String(key), Qt::CaseInsensitive) != 0) continue;
-            QString value = part.mid(eq + 1).trimmed();
-            if (value.startsWith(QLatin1Char('{')) && value.endsWith(QLatin1Char('}'))) value = value.mid(1, value.size() - 2);
-            if (!value.isEmpty()) return value;
-        }
-    }
+    const QList<QPair<QString, QString>> pairs = platform::ado::odbc::attributes(connectionString);
+    for (const char* key : keys)
+        for (const auto& [name, value] : pairs)
+            if (name.compare(QLatin1String(key), Qt::CaseInsensitive) == 0 && !value.isEmpty()) return value;
     return {};
 }
 }  // namespace
@@ -490,7 +488,8 @@ void ParseConnectionString(const QString& sConnectionString) {
         // keys above come first where both are present.
         if (catalogueMode) return;
         if (!namedByDataSource) {
-            if (const QString database = odbcValue(sConnectionString, {"Database", "DBQ"}); !database.isEmpty()) {
+            // "DB" is the MariaDB and MySQL drivers' own key for the database.
+            if (const QString database = odbcValue(sConnectionString, {"Database", "DB", "DBQ"}); !database.isEmpty()) {
                 gDatabaseName = databaseNameOf(database);
                 gDataSource = gDatabaseName;
             }
@@ -545,6 +544,14 @@ void ShowError(long number, const QString& description, const QString& source, Q
 
 std::pair<long, QString> Describe(const std::exception& e) {
     if (const auto* r = dynamic_cast<const platform::RuntimeError*>(&e)) return {r->number(), r->description()};
+    // Memory the system did not give: for an allocation, or for a thread's stack.
+    const auto* failedCall = dynamic_cast<const std::system_error*>(&e);
+    if (dynamic_cast<const std::bad_alloc*>(&e) ||
+        (failedCall && (failedCall->code() == std::errc::not_enough_memory ||
+                        failedCall->code() == std::errc::resource_unavailable_try_again))) {
+        const platform::RuntimeError outOfMemory = platform::OutOfMemoryError();
+        return {outOfMemory.number(), outOfMemory.description()};
+    }
     return {platform::err::InvalidArgument, QString::fromLocal8Bit(e.what())};
 }
 
@@ -562,6 +569,7 @@ bool IsOutsideError(long number) {
     case 57:  // device I/O error
     case 58:  // file already exists
     case err::DiskFull:
+    case err::OutOfMemory:  // the system gave no more memory (a limit, or all of it used)
     case 67:  // too many files
     case 68:  // device unavailable
     case err::PermissionDenied:

@@ -142,14 +142,15 @@ using ErrorDialog = std::function<void(long number, const QString& description, 
 void SetErrorDialog(ErrorDialog dialog);
 
 // The error number and description of a caught exception (a RuntimeError keeps its
-// own; anything else becomes error 5 with its text).
+// own; an allocation, or a thread, that the system refused for want of memory is
+// error 7 "Out of memory"; anything else becomes error 5 with its text).
 std::pair<long, QString> Describe(const std::exception& e);
 
 // ---- the one sorting of errors ------------------------------------------------------------
 // True for an error that comes from outside the program: a file or folder that cannot
-// be read, written or made, a full disk, a name the file system refuses, a file that
-// does not parse, a missing component (LibreOffice), a database or driver error. False
-// for a fault of the program itself.
+// be read, written or made, a full disk, memory the system does not give, a name the
+// file system refuses, a file that does not parse, a missing component (LibreOffice),
+// a database or driver error. False for a fault of the program itself.
 bool IsOutsideError(long number);
 // What a trap does with the error it caught: an error from outside the program is told
 // in one message (its description names what failed and why) and the program goes on;

@@ -190,6 +190,7 @@ void frmDatabaseExplorer::RefreshDatabaseConnection(bool bUseFile) {
             const QString path = TreeDocument::ConnectionPath(gGroupIndex, gConnectionIndex);
             for (XmlNode child : oLHXML->FindNode(path).childElements()) child.remove();
             ParseConnectionString(connectionString);
+            if (!reader->ConnectedDatabase().isEmpty()) gDatabaseName = reader->ConnectedDatabase();
             done = reader->GenerateXML();
             if (!self || mbClosing) return;
             StopAnimation();

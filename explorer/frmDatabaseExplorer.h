@@ -91,6 +91,9 @@ public:
     // The last preview is still on its way: its files being written, or its pages
     // filling in.
     bool PreviewPending() const;
+    // Makes a long preview's worker wait this long after it has handed its job back to
+    // the window (0: not at all), so tests can widen that moment.
+    static void SetPreviewWorkerPauseForTesting(int milliseconds);
     QString SaveInWord(bool bSaveNow);
     void SaveNowInWord(const QString& sWordFileName);
     QString SaveXML(bool bSaveNow);

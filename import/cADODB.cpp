@@ -283,13 +283,17 @@ QString cADODB::NamePart(const QString& part) {
 }
 
 QString cADODB::ObjectName(const QVariant& catalog, const QVariant& schema, const QVariant& name, bool listed) {
-    const QString inSchema = text(schema), own = text(name);
+    const QString inSchema = text(schema), own = text(name), inCatalog = text(catalog);
     const QString defaultSchema = m_connection.DefaultSchema();
     // Where the engine has schemas a part holding a dot is quoted, so that schema "s.a"
     // with table "t" and table "s.a.t" of the default schema keep names of their own.
-    const QString documentName = inSchema.isEmpty() || defaultSchema.isEmpty() ? own
-                                 : inSchema == defaultSchema                   ? NamePart(own)
-                                                                               : NamePart(inSchema) + QLatin1Char('.') + NamePart(own);
+    QString documentName = inSchema.isEmpty() || defaultSchema.isEmpty() ? own
+                           : inSchema == defaultSchema                   ? NamePart(own)
+                                                                         : NamePart(inSchema) + QLatin1Char('.') + NamePart(own);
+    // An object of another database (a key of one of its tables that refers to this
+    // one) is named with its database.
+    if (!inCatalog.isEmpty() && !m_connectedDatabase.isEmpty() && inCatalog != m_connectedDatabase)
+        documentName = NamePart(inCatalog) + QLatin1Char('.') + (inSchema.isEmpty() ? NamePart(own) : documentName);
     if (listed || !m_objects.contains(documentName)) m_objects.insert(documentName, ObjectPlace{text(catalog), inSchema, own});
     return documentName;
 }
@@ -347,6 +351,16 @@ void cADODB::OpenConnection() {
     // thread of its own); the catalogue statements then wait in the event loop.
     m_connection.WaitInEventLoop = false;
     m_connection.Open();
+    m_connectedDatabase.clear();
+    if (const std::optional<QString> database = m_connection.CurrentDatabase()) {
+        if (database->isEmpty()) {
+            m_connection.Close();
+            throw RuntimeError(platform::ado::adErrGeneric,
+                               QStringLiteral("The connection names no database (its Database is missing or empty), so there "
+                                              "is nothing to document."));
+        }
+        m_connectedDatabase = *database;
+    }
     m_connection.WaitInEventLoop = true;
 }
 
@@ -582,6 +596,7 @@ void cADODB::ReadColumns(const QString& tableName) {
     const int generatedAt = fallback ? rs->FieldIndex(QStringLiteral("GENERATION_EXPRESSION")) : -1;
     const int storageAt = fallback ? rs->FieldIndex(QStringLiteral("GENERATION_STORAGE")) : -1;
     const int declaredAt = fallback ? rs->FieldIndex(QStringLiteral("DECLARED_TYPE")) : -1;
+    const int descriptionAt = fallback ? rs->FieldIndex(QStringLiteral("DESCRIPTION")) : -1;
     for (; !rs->IsEOF(); rs->MoveNext()) {
         const QString column = text(rs->Fields(at[1]));
         m_columnLength = 0;
@@ -649,6 +664,10 @@ void cADODB::ReadColumns(const QString& tableName) {
             written.setAttribute(QStringLiteral("Generated"), generatedAt >= 0 ? text(rs->Fields(generatedAt)) : QString());
             written.setAttribute(QStringLiteral("Storage"), storage);
         }
+        // The column's comment, where the engine keeps one: the fact an Access column's
+        // description is.
+        const QString comment = descriptionAt >= 0 ? text(rs->Fields(descriptionAt)) : QString();
+        if (!comment.isEmpty()) written.setAttribute(QStringLiteral("Description"), comment);
     }
 }
 
@@ -719,12 +738,15 @@ QString cADODB::GetFieldType(qint32 lFieldType, qint64 lCHARACTER_MAXIMUM_LENGTH
 
 // ---- indexes and triggers ------------------------------------------------------------------
 
-void cADODB::GenerateIndexXML(const QString& sTableName) {
+void cADODB::GenerateIndexXML(const QString& sTableName) { GenerateIndexXML(sTableName, XmlNode()); }
+
+void cADODB::GenerateIndexXML(const QString& sTableName, const XmlNode& under) {
     TrapFault(QStringLiteral("GenerateIndexXML"), [&] {
         const KnownEntry& known = Known(catalogue::Indexes);
         const catalogue::Entry& entry = known.entry;
         if (!entry.exists()) return;
         const bool fallback = known.type == QLatin1String("ADO");
+        const bool inTree = !under;
         QString nameField = QStringLiteral("INDEX_NAME"), columnField = QStringLiteral("COLUMN_NAME"), descriptionField;
         if (!fallback) {
             const QStringList names = entry.columns(3);
@@ -736,11 +758,20 @@ void cADODB::GenerateIndexXML(const QString& sTableName) {
                                             ObjectRestriction(sTableName, 4), sTableName);
         if (atEnd(rs)) return;
         const int kindAt = fallback ? rs->FieldIndex(QStringLiteral("INDEX_KIND")) : -1;
+        const int prefixAt = fallback ? rs->FieldIndex(QStringLiteral("PREFIX_LENGTH")) : -1;
+        // What a rowset row says of its one column beyond its name: that it descends,
+        // that only its leading part is indexed ("link(190)").
+        const auto columnFacts = [&](XmlNode& index, const QString& column) {
+            if (column.isEmpty()) return;
+            if (descendingRow(rs)) AddToList(index, QStringLiteral("Descending"), column);
+            const QString prefix = prefixAt >= 0 ? text(rs->Fields(prefixAt)) : QString();
+            if (!prefix.isEmpty()) AddToList(index, QStringLiteral("Prefix"), column + QLatin1Char('(') + prefix + QLatin1Char(')'));
+        };
         int i = 0;
         QString previous;
         XmlNode written;  // the INDEX element of the previous row's index
         for (; !rs->IsEOF(); rs->MoveNext()) {
-            if (i == 0 && previous.isEmpty()) AddTableFolder(QStringLiteral("INDEXES"), QStringLiteral("Indexes"), 5);
+            if (inTree && i == 0 && previous.isEmpty()) AddTableFolder(QStringLiteral("INDEXES"), QStringLiteral("Indexes"), 5);
             const QString indexName = text(rs->Fields(nameField));
             const QString nameEntry = QStringLiteral("Name=") + indexName;
             // A rowset names one column (or expression) per row, as the engine writes
@@ -759,7 +790,7 @@ void cADODB::GenerateIndexXML(const QString& sTableName) {
                     if (written && !columns.isEmpty()) {
                         written.setAttribute(QStringLiteral("Column_Name"),
                                              written.attribute(QStringLiteral("Column_Name")) + QLatin1Char(',') + columns);
-                        if (descendingRow(rs)) AddToList(written, QStringLiteral("Descending"), columns);
+                        columnFacts(written, columns);
                     }
                 }
                 continue;
@@ -777,11 +808,13 @@ void cADODB::GenerateIndexXML(const QString& sTableName) {
                 if (kindAt >= 0 && !text(rs->Fields(kindAt)).isEmpty()) words << text(rs->Fields(kindAt));
                 description = words.join(QLatin1Char(','));
             }
-            written = AddTableElement(QStringLiteral("INDEX"),
-                                      {{"Name", indexName}, {"Column_Name", columns}, {"Description", description},
-                                       {"Table_Name", sTableName}, {"Report", QStringLiteral("1")}, {"Migrate", QStringLiteral("0")}});
+            const std::initializer_list<XmlAttribute> attributes = {
+                {"Name", indexName}, {"Column_Name", columns}, {"Description", description},
+                {"Table_Name", sTableName}, {"Report", QStringLiteral("1")}, {"Migrate", QStringLiteral("0")}};
+            written = inTree ? AddTableElement(QStringLiteral("INDEX"), attributes)
+                             : AppendUnder(*oStructureXML, under, QStringLiteral("INDEX"), attributes);
             if (fallback && written) {
-                if (descendingRow(rs) && !columns.isEmpty()) AddToList(written, QStringLiteral("Descending"), columns);
+                columnFacts(written, columns);
                 // btree is the engines' default method: only another one is named.
                 const auto set = [&](const char* field, const char* attribute, bool (*keep)(const QString&)) {
                     if (!rs->HasField(QLatin1String(field))) return;
@@ -793,7 +826,7 @@ void cADODB::GenerateIndexXML(const QString& sTableName) {
                 set("INCLUDED_COLUMNS", "Include", [](const QString& v) { return !v.isEmpty(); });
                 set("FILTER_CONDITION", "Where", [](const QString& v) { return !v.isEmpty(); });
             }
-            AddTableItem(QStringLiteral("INDEX"), QStringLiteral("INDEXES"), indexName, i);
+            if (inTree) AddTableItem(QStringLiteral("INDEX"), QStringLiteral("INDEXES"), indexName, i);
             i = next(i);
         }
     });
@@ -848,6 +881,7 @@ void cADODB::GenerateViewsXML() {
         const RecordsetPtr rs = openListing(m_connection, entry, catalogue::Views, fallback, platform::ado::adSchemaViews,
                                             Rowsets(QStringLiteral("VIEW")));
         if (atEnd(rs)) return;
+        const int materializedAt = fallback ? rs->FieldIndex(QStringLiteral("MATERIALIZED")) : -1;
         const int g = gGroupIndex, c = gConnectionIndex;
         const QString connection = ConnectionPath();
         for (; !rs->IsEOF(); rs->MoveNext()) {
@@ -861,12 +895,16 @@ void cADODB::GenerateViewsXML() {
                          {QStringLiteral("Name=") + name, QStringLiteral("Key=") + ItemKey(name, {g, c, m_view}),
                           QStringLiteral("RHXPath=DATABASE/VIEW[%1]").arg(m_view)},
                          connection + QStringLiteral("[%1]/VIEWS").arg(c), 0);
-            AddStructureElement(QStringLiteral("VIEW"),
-                                {QStringLiteral("Name=") + name, QStringLiteral("CreatedOn=") + text(rs->Fields(fields[3])),
-                                 QStringLiteral("Updatable=") + text(rs->Fields(fields[2])), QStringLiteral("Report=1"),
-                                 QStringLiteral("Migrate=0")},
-                                QStringLiteral("DATABASE"), 0);
+            XmlNode view = AddStructureElement(QStringLiteral("VIEW"),
+                                               {QStringLiteral("Name=") + name, QStringLiteral("CreatedOn=") + text(rs->Fields(fields[3])),
+                                                QStringLiteral("Updatable=") + text(rs->Fields(fields[2])), QStringLiteral("Report=1"),
+                                                QStringLiteral("Migrate=0")},
+                                               QStringLiteral("DATABASE"), 0);
             AddScript(QStringLiteral("DATABASE/VIEW"), m_view, brLines(text(rs->Fields(fields[1])), false, false));
+            // A view whose rows the engine stores says so, after the attributes every
+            // view has; its indexes follow its columns.
+            const bool materialized = fallback && view && materializedAt >= 0 && isTrue(rs->Fields(materializedAt));
+            if (materialized) view.setAttribute(QStringLiteral("Materialized"), QStringLiteral("True"));
 
             const KnownEntry& knownColumns = Known(catalogue::ViewColumns);
             const catalogue::Entry& columnsEntry = knownColumns.entry;
@@ -891,6 +929,8 @@ void cADODB::GenerateViewsXML() {
                     }
                 }
             }
+            if (materialized) GenerateIndexXML(name, view);
+            if (m_cancel) return;
             m_view = next(m_view);
         }
     });

@@ -75,6 +75,11 @@ public:
     static bool ReadsKind(int databaseType, int kind);
 
     platform::ado::Connection& Connection() { return m_connection; }
+    // The database the open connection works in, as its engine names it (MariaDB,
+    // MySQL, PostgreSQL); empty for an engine that does not say, or before a connect.
+    // A MariaDB or MySQL connection that names no database does not open: there would
+    // be nothing to document.
+    QString ConnectedDatabase() const { return m_connectedDatabase; }
 
 private:
     // The error trap of a step of the import, as bGlobal::TrapFault: an error from
@@ -115,6 +120,10 @@ private:
     // Tells the user why the connection could not be opened (the window thread).
     void ReportConnectFailure(const std::exception& e);
 
+    // GenerateIndexXML for the table being read (no 'under'), or for a materialized
+    // view: its INDEX elements under its VIEW element 'under', which has no tree
+    // folders.
+    void GenerateIndexXML(const QString& sTableName, const XmlNode& under);
     QString GetPrimaryKey(const QString& sTableName, const QString& sColumnName);
     bool IsNumber(const QString& text);
     void GenerateForeignKeyElement(const QString& sTableName);
@@ -194,6 +203,7 @@ private:
 
     platform::ado::Connection m_connection;
     QString m_connectionString;
+    QString m_connectedDatabase;  // ConnectedDatabase()
     QStringList m_rootAttributes;
     bool m_cancel = false;
     int m_table = 0;  // t: position of the table being read

@@ -187,13 +187,14 @@ public:
 private:
     // A bulk query over every relation; when one relation makes it fail (a view whose
     // text no longer compiles, say), the relations are read one by one and the
-    // failing ones skipped.
+    // failing ones skipped. Running out of memory is no such failure: it ends the read.
     template <typename PerRow>
     void eachRow(const QString& bulk, const QString& single, bool tablesOnly, PerRow perRow) {
         try {
             for (const QVariantList& row : m_c.execute(bulk).rows) perRow(row);
             return;
-        } catch (const odbc::Failure&) {
+        } catch (const odbc::Failure& failure) {
+            if (odbc::outOfMemory(failure, true)) throw;
         }
         for (const Relation& r : m_relations) {
             if (tablesOnly && r.isView) continue;
@@ -204,7 +205,8 @@ private:
                     row.prepend(r.name);
                     perRow(row);
                 }
-            } catch (const odbc::Failure&) {
+            } catch (const odbc::Failure& failure) {
+                if (odbc::outOfMemory(failure, true)) throw;
             }
         }
     }

@@ -363,38 +363,56 @@
           <xsl:with-param name="kind" select="'Index'"/>
           <xsl:with-param name="number" select="$number"/>
         </xsl:call-template>
-        <table class="grid props">
-          <tr>
-            <th scope="row">Columns</th>
-            <td class="column-name"><xsl:value-of select="str:replace(string(@Column_Name), ',', ', ')"/></td>
-          </tr>
-          <xsl:if test="string(@Description) != ''">
-            <tr>
-              <th scope="row">Properties</th>
-              <td><xsl:value-of select="str:replace(string(@Description), ',', ', ')"/></td>
-            </tr>
-          </xsl:if>
-          <xsl:if test="@Method">
-            <tr><th scope="row">Method</th><td><xsl:value-of select="@Method"/></td></tr>
-          </xsl:if>
-          <xsl:if test="@Descending">
-            <tr>
-              <th scope="row">Descending</th>
-              <td class="column-name"><xsl:value-of select="str:replace(string(@Descending), ',', ', ')"/></td>
-            </tr>
-          </xsl:if>
-          <xsl:if test="@Include">
-            <tr>
-              <th scope="row">Include</th>
-              <td class="column-name"><xsl:value-of select="str:replace(string(@Include), ',', ', ')"/></td>
-            </tr>
-          </xsl:if>
-          <xsl:if test="@Where">
-            <tr><th scope="row">Where</th><td><code><xsl:value-of select="@Where"/></code></td></tr>
-          </xsl:if>
-        </table>
+        <xsl:call-template name="index-facts"/>
       </div>
     </morvindexes>
+  </xsl:template>
+
+  <!-- The facts of the index in context. -->
+  <xsl:template name="index-facts">
+    <xsl:variable name="index" select="."/>
+    <table class="grid props">
+      <tr>
+        <th scope="row">Columns</th>
+        <td class="column-name">
+          <xsl:for-each select="str:split(string(@Column_Name), ',')">
+            <xsl:if test="position() &gt; 1">, </xsl:if>
+            <xsl:value-of select="."/>
+            <!-- Only the leading part of the column is indexed: its length, as
+                 the prefixes (",column(length)" each) give it. -->
+            <xsl:variable name="key" select="concat(',', ., '(')"/>
+            <xsl:variable name="prefixes" select="concat(',', $index/@Prefix)"/>
+            <xsl:if test="contains($prefixes, $key)">
+              <xsl:value-of select="concat('(', substring-before(substring-after($prefixes, $key), ')'), ')')"/>
+            </xsl:if>
+          </xsl:for-each>
+        </td>
+      </tr>
+      <xsl:if test="string(@Description) != ''">
+        <tr>
+          <th scope="row">Properties</th>
+          <td><xsl:value-of select="str:replace(string(@Description), ',', ', ')"/></td>
+        </tr>
+      </xsl:if>
+      <xsl:if test="@Method">
+        <tr><th scope="row">Method</th><td><xsl:value-of select="@Method"/></td></tr>
+      </xsl:if>
+      <xsl:if test="@Descending">
+        <tr>
+          <th scope="row">Descending</th>
+          <td class="column-name"><xsl:value-of select="str:replace(string(@Descending), ',', ', ')"/></td>
+        </tr>
+      </xsl:if>
+      <xsl:if test="@Include">
+        <tr>
+          <th scope="row">Include</th>
+          <td class="column-name"><xsl:value-of select="str:replace(string(@Include), ',', ', ')"/></td>
+        </tr>
+      </xsl:if>
+      <xsl:if test="@Where">
+        <tr><th scope="row">Where</th><td><code><xsl:value-of select="@Where"/></code></td></tr>
+      </xsl:if>
+    </table>
   </xsl:template>
 
   <xsl:template match="TRIGGER">
@@ -420,7 +438,12 @@
     <morvviews Number="{$number}" Name="{@Name}" Anchor="{$anchor}">
       <article class="object view" id="{$anchor}">
         <xsl:call-template name="object-head">
-          <xsl:with-param name="kind" select="'View'"/>
+          <xsl:with-param name="kind">
+            <xsl:choose>
+              <xsl:when test="@Materialized = 'True'">Materialized view</xsl:when>
+              <xsl:otherwise>View</xsl:otherwise>
+            </xsl:choose>
+          </xsl:with-param>
           <xsl:with-param name="number" select="$number"/>
         </xsl:call-template>
         <xsl:if test="string(@CreatedOn) != '' or string(@Updatable) != ''">
@@ -451,6 +474,22 @@
                 </xsl:for-each>
               </tbody>
             </table>
+          </div>
+        </xsl:if>
+        <!-- A materialized view's indexes belong to its page: they are in no list. -->
+        <xsl:if test="INDEX">
+          <h3 class="part-title">Indexes</h3>
+          <div class="parts">
+            <xsl:for-each select="INDEX">
+              <div class="part index">
+                <h4 class="part-head">
+                  <span class="kind">Index</span>
+                  <xsl:text> </xsl:text>
+                  <span class="name"><xsl:value-of select="@Name"/></span>
+                </h4>
+                <xsl:call-template name="index-facts"/>
+              </div>
+            </xsl:for-each>
           </div>
         </xsl:if>
       </article>

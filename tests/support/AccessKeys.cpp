@@ -1,5 +1,7 @@
 #include "support/AccessKeys.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -8,6 +10,7 @@
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
@@ -71,9 +74,18 @@ QList<AccessKey> MenuAccessKeys(QMenu* menu) {
 }
 
 void PressAlt(QWidget* window, QChar key) {
+    const QPointer<QWidget> held(window);
     QTest::keyClick(window, Qt::Key(key.toUpper().unicode()), Qt::AltModifier);
-    // An animated click ends 100 ms after its press.
+    // An animated click ends 100 ms after its press; a machine under load ends it later,
+    // so wait on while a button of the window is still held down.
     QTest::qWait(150);
+    const auto anyDown = [&held] {
+        // A tool button stays down while the menu it opened is shown.
+        if (!held || QApplication::activePopupWidget()) return false;
+        const QList<QAbstractButton*> buttons = held->findChildren<QAbstractButton*>();
+        return std::any_of(buttons.cbegin(), buttons.cend(), [](const QAbstractButton* b) { return b->isDown(); });
+    };
+    for (int waited = 0; waited < 3000 && anyDown(); waited += 20) QTest::qWait(20);
 }
 
 QString PressAndSee(QWidget* window, const AccessKey& k) {

@@ -467,7 +467,7 @@ void ParseConnectionString(const QString& sConnectionString) {
         // keys above come first where both are present.
         if (catalogueMode) return;
         if (!namedByDataSource) {
-            if (const QString database = odbcValue(sConnectionString, {"Database", "DBQ"}); !database.isEmpty()) {
+            if (const QString database = odbcValue(sConnectionString, {"Database", "DBQ", "DB"}); !database.isEmpty()) {
                 gDatabaseName = databaseNameOf(database);
                 gDataSource = gDatabaseName;
             }

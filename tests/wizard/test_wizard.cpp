@@ -603,7 +603,7 @@ TEST_F(Wizard, AlreadyConnectedMeansTheWholeAddress) {
          QStringLiteral("Driver={PostgreSQL Unicode};Server=127.0.0.2;Port=%1;Database=%2;UID=u;PWD=p").arg(s.port).arg(db.name()),
          false},
         {"the same address, another login and key order",
-         QStringLiteral("database=%3;uid=other;Port=%2;SERVER=%1;Driver={PostgreSQL Unicode}").arg(s.host).arg(s.port).arg(db.name().toUpper()),
+         QStringLiteral("database=%3;uid=other;Port=%2;SERVER=%1;Driver={PostgreSQL Unicode}").arg(s.host).arg(s.port).arg(db.name()),
          true},
     };
     for (const Case& c : cases) {
@@ -629,6 +629,75 @@ TEST_F(Wizard, AlreadyConnectedMeansTheWholeAddress) {
             EXPECT_EQ(w.Step(), 3);
             EXPECT_EQ(ConnectionKeys().size(), 2);
         }
+        w.Unload();
+        Settle();
+    }
+}
+
+// "Already connected" means the database the driver reaches, read as that driver reads
+// its connection string: its own names for the keys, whether braces, quotes and blanks
+// count, the engine's default port and case rules for database names, a file by its full
+// path, a data source's own entries. The question comes before any connection is made;
+// a string that is not asked about is connected (and here refused: no such database).
+TEST_F(Wizard, AlreadyConnectedMeansTheDatabaseTheDriverReaches) {
+    MORVALEX_REQUIRE_TEST_PG();
+    MORVALEX_REQUIRE_TEST_MY();
+    const testdb::PgServer p = testdb::PgServerFacts();
+    const testdb::MyServer m = testdb::MyServerFacts();
+    const auto pg = [&](const QString& tail, const QString& driver = QStringLiteral("PostgreSQL Unicode")) {
+        return QStringLiteral("Driver={%1};Server=%2;UID=%3;PWD=%4;").arg(driver, p.host, p.user, p.password) + tail;
+    };
+    const auto pgAt = [&](const QString& tail) { return pg(QStringLiteral("Port=%1;").arg(p.port) + tail); };
+    const auto my = [&](const QString& tail) {
+        return QStringLiteral("Driver={MariaDB Unicode};Server=%1;Port=%2;UID=%3;PWD=%4;").arg(m.host).arg(m.port).arg(m.user, m.password) +
+               tail;
+    };
+    const testdb::SqliteFile lite;
+    const QString relative = QStringLiteral("./") + QDir::current().relativeFilePath(lite.path());
+    testdb::AddDataSource(QStringLiteral("ShopSource"), {QStringLiteral("Driver=PostgreSQL Unicode"),
+                                                         QStringLiteral("Servername=") + p.host,
+                                                         QStringLiteral("Port=%1").arg(p.port)});
+    const struct {
+        const char* name;
+        QString stored;  // the connection already in the tree
+        QString typed;
+        bool asks;
+    } cases[] = {
+        {"braces keep a PostgreSQL name whole", pgAt(QStringLiteral("Database={a;b}")), pgAt(QStringLiteral("Database={a;c}")), false},
+        {"quotes are part of a PostgreSQL name", pgAt(QStringLiteral("Database='shop'")), pgAt(QStringLiteral("Database=shop")), false},
+        {"PostgreSQL names differ in case", pgAt(QStringLiteral("Database=Shop")), pgAt(QStringLiteral("Database=shop")), false},
+        {"PostgreSQL's default port", pg(QStringLiteral("Database=shop")), pg(QStringLiteral("Port=5432;Database=shop")), true},
+        {"two drivers of PostgreSQL", pgAt(QStringLiteral("Database=shop")),
+         pg(QStringLiteral("Port=%1;Database=shop").arg(p.port), QStringLiteral("PostgreSQL ANSI")), true},
+        {"a data source's own server and port", QStringLiteral("DSN=ShopSource;Database=shop"), pgAt(QStringLiteral("Database=shop")),
+         true},
+        {"MariaDB's DB names the database", my(QStringLiteral("DB=x")), my(QStringLiteral("DB=y")), false},
+        {"MariaDB's DB and Database", my(QStringLiteral("Database=x")), my(QStringLiteral("DB=x")), true},
+        {"MariaDB's default port",
+         QStringLiteral("Driver={MariaDB Unicode};Server=%1;Database=x").arg(m.host),
+         QStringLiteral("Driver={MariaDB Unicode};Server=%1;Port=3306;Database=x").arg(m.host), true},
+        {"a SQLite file by its full path", QStringLiteral("Driver=SQLite3;Database=") + lite.path(),
+         QStringLiteral("Driver=SQLite3;Database=") + relative, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host->prompts.clear();
+        oLHXML = std::make_shared<cXML>();
+        TreeDocument::AddGroup(*oLHXML, QStringLiteral("Morvalex Group"));
+        gGroupIndex = 0;
+        gDatabaseName = QStringLiteral("shop");
+        TreeDocument::AddDBConnection(*oLHXML, c.stored);
+        const QString before = TreeText();
+        if (c.asks) host->answers.enqueue(Answer::No);
+        frmDatabaseConnection& w = Open();
+        ChooseType(w, dbOthers);
+        w.txtConnectionString->setText(c.typed);
+        Click(w, 2);
+        const QString question = QStringLiteral("This database is already connected, do you want to connect again?");
+        EXPECT_EQ(host->messages().contains(question), c.asks) << qPrintable(host->messages().join(QLatin1Char('|')));
+        EXPECT_EQ(w.Step(), 1);
+        EXPECT_EQ(TreeText(), before);
+        host->answers.clear();
         w.Unload();
         Settle();
     }

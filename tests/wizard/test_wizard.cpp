@@ -33,6 +33,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QSet>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -139,7 +140,7 @@ TEST_F(Wizard, PagesTitleBandsAndTheTypeList) {
     EXPECT_EQ(visiblePage(w), 1);
     ASSERT_TRUE(w.pctTitle[1]->isVisible());
     EXPECT_EQ(w.lblMainTitle[1]->text(), QStringLiteral("Choose the database that you want to document"));
-    expectButtons(w, {true, true, false, QStringLiteral("Next >")});
+    expectButtons(w, {true, true, false, QStringLiteral("&Next >")});
 
     ASSERT_EQ(w.cboDBTypes->count(), 14);
     EXPECT_EQ(w.cboDBTypes->itemText(0), QStringLiteral("Choose a data source type"));
@@ -161,7 +162,7 @@ TEST_F(Wizard, PagesTitleBandsAndTheTypeList) {
     Click(w, 1);
     EXPECT_EQ(visiblePage(w), 0);
     EXPECT_FALSE(w.pctTitle[1]->isVisible());
-    expectButtons(w, {false, true, false, QStringLiteral("Next >")});
+    expectButtons(w, {false, true, false, QStringLiteral("&Next >")});
 }
 
 TEST_F(Wizard, GreyedBoxesFollowTheirSwitches) {
@@ -288,7 +289,7 @@ TEST_F(Wizard, OthersSqliteFileFromNextToFinish) {
     ASSERT_EQ(w.Step(), 3) << host->messages().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(host->messages().isEmpty()) << host->messages().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(visiblePage(w), 3);
-    expectButtons(w, {false, true, true, QStringLiteral("More >>")});
+    expectButtons(w, {false, true, true, QStringLiteral("&More >>")});
     EXPECT_TRUE(w.Imported());
     EXPECT_GT(w.ProgressTwips(), 0);
     EXPECT_EQ(w.lblStatus->text(), QStringLiteral("XML generated, please click finish to view the structure in database explorer"));
@@ -567,6 +568,44 @@ TEST_F(Wizard, EachAccessKeyOfEveryPageIsClaimedOnceAndReachesItsControl) {
     Settle();
     EXPECT_FALSE(frmDatabaseConnection::exists());
     EXPECT_TRUE(ConnectionKeys().isEmpty());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+}
+
+// "Next >" answers Alt+N on every page that offers it ("More >>" Alt+M on the summary);
+// in the connection-string box Alt+N goes on as Next does instead of typing an "n".
+TEST_F(Wizard, NextAnswersItsAccessKeyOnEveryPage) {
+    const auto pressAlt = [](QWidget* focus, Qt::Key key) {
+        QTest::keyClick(focus, key, Qt::AltModifier);
+        QTest::qWait(150);  // an animated click ends 100 ms after its press
+    };
+    const QString path = app.file(QStringLiteral("shop.xml"));
+    testsupport::WriteFile(path, structureText());
+    frmDatabaseConnection& w = Open();
+    QApplication::setActiveWindow(&w);
+    pressAlt(&w, Qt::Key_N);
+    ASSERT_EQ(w.Step(), 1);
+    ChooseType(w, dbOthers);
+    const QString typed = QStringLiteral("Driver=NoSuchDriver;Database=x");
+    w.txtConnectionString->setText(typed);
+    w.txtConnectionString->setFocus();
+    pressAlt(w.txtConnectionString, Qt::Key_N);
+    EXPECT_EQ(w.txtConnectionString->text().toStdString(), typed.toStdString());
+    ASSERT_EQ(host->messages().size(), 1);
+    EXPECT_TRUE(host->messages().first().startsWith(QStringLiteral("Selected provider does not exist")));
+    EXPECT_EQ(w.Step(), 1);
+
+    ChooseType(w, dbMorvalexXML);
+    w.txtXMLPath->setText(path);
+    w.txtXMLPath->setFocus();
+    pressAlt(w.txtXMLPath, Qt::Key_N);
+    ASSERT_EQ(w.Step(), 3) << qPrintable(host->messages().join(QLatin1Char('|')));
+    pressAlt(&w, Qt::Key_M);
+    ASSERT_EQ(w.Step(), 4);
+    pressAlt(&w, Qt::Key_N);
+    EXPECT_EQ(w.Step(), 5);
+    host->answers.enqueue(Answer::No);
+    w.Unload();
+    Settle();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
 }
 
@@ -1064,7 +1103,7 @@ TEST_F(Wizard, FinishMarksTheObjectsLeftTickedOnTheLastPage) {
     Click(w, 2);  // More >>
     Click(w, 2);  // Next >
     ASSERT_EQ(w.Step(), 5);
-    expectButtons(w, {true, false, true, QStringLiteral("Next >")});
+    expectButtons(w, {true, false, true, QStringLiteral("&Next >")});
     EXPECT_FALSE(w.cmdSelectAll->isEnabled());
     EXPECT_TRUE(w.cmdDeselectAll->isEnabled());
     for (QTreeWidgetItemIterator it(w.trvMain); *it; ++it) EXPECT_EQ((*it)->checkState(0), Qt::Checked);

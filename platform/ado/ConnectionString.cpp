@@ -81,60 +81,10 @@ QString valueOf(const QList<Pair>& pairs, std::initializer_list<const char*> key
 
 // ---- where a connection string leads ------------------------------------------------
 
-// How a driver reads its connection string (probed on the Debian 12 drivers).
-struct Reading {
-    bool braces = true;       // {...} keeps a value together, ";" included
-    bool keepBraces = false;  // ... and the value keeps its braces ("}}" as written)
-    bool trim = true;         // blanks around keys and values do not count
-    bool lastWins = false;    // of a key given twice, or under two of its names, the last counts
-};
-
-// The key=value pairs of an ODBC string as a driver that reads it so sees them; keys
-// compared ignoring case by the callers.
-QList<Pair> odbcPairs(const QString& t, const Reading& r) {
+// The key=value pairs of an ODBC string as a driver that reads it so sees them.
+QList<Pair> odbcPairs(const QString& connectionString, const odbc::Reading& reading) {
     QList<Pair> pairs;
-    const qsizetype n = t.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const qsizetype eq = t.indexOf(QLatin1Char('='), i);
-        const qsizetype semi = t.indexOf(QLatin1Char(';'), i);
-        if (eq < 0 || (semi >= 0 && semi < eq)) {
-            if (semi < 0) break;
-            i = semi + 1;
-            continue;
-        }
-        Pair p;
-        p.key = t.mid(i, eq - i);
-        i = eq + 1;
-        if (r.trim)
-            while (i < n && t[i].isSpace()) ++i;
-        if (r.braces && i < n && t[i] == QLatin1Char('{')) {
-            qsizetype j = i + 1;
-            QString inner;
-            for (; j < n; ++j) {
-                if (t[j] == QLatin1Char('}')) {
-                    if (j + 1 < n && t[j + 1] == QLatin1Char('}')) {
-                        inner += QLatin1Char('}');
-                        ++j;
-                        continue;
-                    }
-                    ++j;
-                    break;
-                }
-                inner += t[j];
-            }
-            p.value = r.keepBraces ? t.mid(i, j - i) : inner;
-            i = j;
-        }
-        const qsizetype next = t.indexOf(QLatin1Char(';'), i);
-        if (p.value.isNull()) p.value = t.mid(i, (next < 0 ? n : next) - i);
-        i = next < 0 ? n : next + 1;
-        if (r.trim) {
-            p.key = p.key.trimmed();
-            p.value = p.value.trimmed();
-        }
-        if (!p.key.isEmpty()) pairs << p;
-    }
+    for (const auto& [key, value] : odbc::attributes(connectionString, reading)) pairs << Pair{key, value};
     return pairs;
 }
 
@@ -199,9 +149,11 @@ Engine engineOfProvider(const QString& provider) {
     return Engine::Other;
 }
 
-// Where an engine's driver finds the server, the port and the database.
+// Where an engine's driver finds the server, the port and the database, and how it
+// reads its string (probed on the Debian 12 drivers).
 struct Dialect {
-    Reading reading;
+    odbc::Reading reading;
+    bool lastWins = false;  // of a key given twice, or under two of its names, the last counts
     QList<const char*> server, port, database;
     QString defaultPort;
     bool caseSensitiveDatabase = false;  // names that differ in case are two databases
@@ -215,7 +167,8 @@ Dialect dialectOf(Engine e) {
     case Engine::PostgreSQL:
         // psqlODBC: keys and values as written, braces kept with the value; database
         // names are case sensitive.
-        d.reading = {true, true, false, true};
+        d.reading = {true, true, false};
+        d.lastWins = true;
         d.server = {"Servername", "Server"};
         d.port = {"Port"};
         d.database = {"Database"};
@@ -225,7 +178,7 @@ Dialect dialectOf(Engine e) {
     case Engine::MariaDB:
         // MariaDB Connector/ODBC: DB is Database; database names are case sensitive
         // where the server keeps them as folders (Linux).
-        d.reading = {true, false, true, true};
+        d.lastWins = true;
         d.server = {"Server", "Servername"};
         d.port = {"Port"};
         d.database = {"Database", "DB"};
@@ -234,7 +187,7 @@ Dialect dialectOf(Engine e) {
         break;
     case Engine::SQLite:
         // The SQLite 3 driver: no braces, values as written, the first key counts.
-        d.reading = {false, false, false, false};
+        d.reading = {false, false, false};
         d.database = {"Database"};
         d.caseSensitiveDatabase = d.databaseIsFile = true;
         break;
@@ -417,8 +370,7 @@ DatabaseAddress AddressOf(const QString& connectionString) {
     Dialect dialect;
     QString server, port, database;
     if (IsOdbcConnectionString(connectionString)) {
-        const Reading standard;
-        const QList<Pair> plain = odbcPairs(connectionString, standard);
+        const QList<Pair> plain = odbcPairs(connectionString, {});
         const QString dsn = valueOf(plain, {"DSN"});
         QString driver = valueOf(plain, {"Driver"});
         if (driver.isEmpty() && !dsn.isEmpty()) driver = odbc::profileString(dsn, "Driver", "odbc.ini");
@@ -432,7 +384,7 @@ DatabaseAddress AddressOf(const QString& connectionString) {
         // What the string leaves out, its data source gives.
         const auto read = [&](const QList<const char*>& keys) {
             bool found = false;
-            QString value = pick(pairs, keys, dialect.reading.lastWins, &found);
+            QString value = pick(pairs, keys, dialect.lastWins, &found);
             if (!found && !dsn.isEmpty())
                 for (const char* key : keys)
                     if (value = odbc::profileString(dsn, key, "odbc.ini"); !value.isEmpty()) break;

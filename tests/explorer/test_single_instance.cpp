@@ -369,35 +369,32 @@ TEST_F(Starts, TheRunningProgramBoundsWhatLaterStartsSend) {
     const QString socket = data.filePath(QStringLiteral("morvalex.socket"));
     const auto closed = [](QLocalSocket& s) { return s.state() == QLocalSocket::UnconnectedState; };
 
-    // A line too long: the connection is closed, nothing taken.
-    {
+    // Sends bytes on a connection of its own and reads what comes back until the
+    // program closes it; "closed" is appended when it did within a few seconds.
+    const auto converse = [&](const QByteArray& bytes) {
         QLocalSocket s;
         s.connectToServer(socket);
-        ASSERT_TRUE(s.waitForConnected(3000));
-        s.write(QByteArray(1024 * 1024, 'x'));
+        if (!s.waitForConnected(3000)) return QByteArray("not connected");
+        s.write(bytes);
         QByteArray answer;
-        EXPECT_TRUE(Eventually(
+        const bool ended = Eventually(
             [&] {
                 answer += s.readAll();
                 return closed(s);
             },
-            5000));
+            5000);
+        return ended ? answer + "closed" : answer;
+    };
+    // A line too long: the connection is closed, nothing taken.
+    {
+        const QByteArray answer = converse(QByteArray(1024 * 1024, 'x'));
+        EXPECT_TRUE(answer.endsWith("closed"));
         EXPECT_FALSE(answer.contains("ok"));
     }
     // Two lines on one connection: the first is taken, the connection closed.
     {
-        QLocalSocket s;
-        s.connectToServer(socket);
-        ASSERT_TRUE(s.waitForConnected(3000));
-        s.write((alpha + QLatin1Char('\n') + beta + QLatin1Char('\n')).toUtf8());
-        QByteArray answer;
-        EXPECT_TRUE(Eventually(
-            [&] {
-                answer += s.readAll();
-                return closed(s);
-            },
-            5000));
-        EXPECT_EQ(answer.count("ok\n"), 1) << answer.constData();
+        const QByteArray answer = converse((alpha + QLatin1Char('\n') + beta + QLatin1Char('\n')).toUtf8());
+        EXPECT_TRUE(answer.endsWith("ok\nclosed")) << answer.constData();
         EXPECT_TRUE(Eventually([&] { return History().contains(QStringLiteral("Name=\"alpha\"")); }, 20000)) << qPrintable(History());
         QTest::qWait(1000);
         EXPECT_FALSE(History().contains(QStringLiteral("Name=\"beta\"")));
@@ -437,19 +434,9 @@ TEST_F(Starts, TheRunningProgramBoundsWhatLaterStartsSend) {
     {
         int taken = 0, busy = 0;
         for (int i = 0; i < 40; ++i) {
-            QLocalSocket s;
-            s.connectToServer(socket);
-            ASSERT_TRUE(s.waitForConnected(3000));
-            s.write(QStringLiteral("/nowhere/start-%1.txt\n").arg(i).toUtf8());
-            QByteArray answer;
-            Eventually(
-                [&] {
-                    answer += s.readAll();
-                    return closed(s);
-                },
-                5000);
-            taken += int(answer.endsWith("ok\n"));
-            busy += int(answer.endsWith("busy\n"));
+            const QByteArray answer = converse(QStringLiteral("/nowhere/start-%1.txt\n").arg(i).toUtf8());
+            taken += int(answer.endsWith("ok\nclosed"));
+            busy += int(answer.endsWith("busy\nclosed"));
         }
         EXPECT_EQ(taken + busy, 40);
         EXPECT_LE(taken, frmDatabaseExplorer::kMaxWaitingStarts + 1);

@@ -107,6 +107,26 @@ protected:
         Click(w, 2);
         return w;
     }
+    // A tree holding one connection (stored, short name shortName), kept as treeBefore,
+    // then Next on the connection-string page with typed; the "already connected"
+    // question, if it comes, is answered with answer.
+    QString treeBefore;
+    frmDatabaseConnection& ConnectBeside(const QString& stored, const QString& shortName, const QString& typed, Answer answer) {
+        host->prompts.clear();
+        oLHXML = std::make_shared<cXML>();
+        TreeDocument::AddGroup(*oLHXML, QStringLiteral("Morvalex Group"));
+        gGroupIndex = 0;
+        gDatabaseName = shortName;
+        TreeDocument::AddDBConnection(*oLHXML, stored);
+        treeBefore = TreeText();
+        host->answers.enqueue(answer);
+        frmDatabaseConnection& w = Open();
+        ChooseType(w, dbOthers);
+        w.txtConnectionString->setText(typed);
+        Click(w, 2);
+        host->answers.clear();  // when nothing asked
+        return w;
+    }
     frmDatabaseConnection& OpenStructureFile(const QString& text = structureText()) {
         const QString path = app.file(QStringLiteral("shop.xml"));
         testsupport::WriteFile(path, text);
@@ -647,22 +667,11 @@ TEST_F(Wizard, AlreadyConnectedMeansTheWholeAddress) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        host->prompts.clear();
-        oLHXML = std::make_shared<cXML>();
-        TreeDocument::AddGroup(*oLHXML, QStringLiteral("Morvalex Group"));
-        gGroupIndex = 0;
-        gDatabaseName = db.name();
-        TreeDocument::AddDBConnection(*oLHXML, c.stored);
-        const QString before = TreeText();
-        if (c.asks) host->answers.enqueue(Answer::No);
-        frmDatabaseConnection& w = Open();
-        ChooseType(w, dbOthers);
-        w.txtConnectionString->setText(db.connectionString());
-        Click(w, 2);
+        frmDatabaseConnection& w = ConnectBeside(c.stored, db.name(), db.connectionString(), Answer::No);
         if (c.asks) {
             EXPECT_EQ(host->messages(), QStringList{QStringLiteral("This database is already connected, do you want to connect again?")});
             EXPECT_EQ(w.Step(), 1);
-            EXPECT_EQ(TreeText(), before);
+            EXPECT_EQ(TreeText(), treeBefore);
         } else {
             EXPECT_TRUE(host->messages().isEmpty()) << host->messages().join(QLatin1Char('|')).toStdString();
             EXPECT_EQ(w.Step(), 3);
@@ -720,23 +729,11 @@ TEST_F(Wizard, AlreadyConnectedMeansTheDatabaseTheDriverReaches) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        host->prompts.clear();
-        oLHXML = std::make_shared<cXML>();
-        TreeDocument::AddGroup(*oLHXML, QStringLiteral("Morvalex Group"));
-        gGroupIndex = 0;
-        gDatabaseName = QStringLiteral("shop");
-        TreeDocument::AddDBConnection(*oLHXML, c.stored);
-        const QString before = TreeText();
-        if (c.asks) host->answers.enqueue(Answer::No);
-        frmDatabaseConnection& w = Open();
-        ChooseType(w, dbOthers);
-        w.txtConnectionString->setText(c.typed);
-        Click(w, 2);
+        frmDatabaseConnection& w = ConnectBeside(c.stored, QStringLiteral("shop"), c.typed, Answer::No);
         const QString question = QStringLiteral("This database is already connected, do you want to connect again?");
         EXPECT_EQ(host->messages().contains(question), c.asks) << qPrintable(host->messages().join(QLatin1Char('|')));
         EXPECT_EQ(w.Step(), 1);
-        EXPECT_EQ(TreeText(), before);
-        host->answers.clear();
+        EXPECT_EQ(TreeText(), treeBefore);
         w.Unload();
         Settle();
     }

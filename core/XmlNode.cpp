@@ -174,7 +174,7 @@ XmlNodeList select(const std::shared_ptr<_xmlDoc>& doc, _xmlNode* context, const
     xmlSetStructuredErrorFunc(nullptr, nullptr);
     if (!result) {
         xmlXPathFreeContext(ctx);
-        throw platform::RuntimeError(-2147467259, QStringLiteral("Expected token in query string: ") + pattern);
+        throw platform::RuntimeError(platform::err::InvalidArgument, QStringLiteral("Expected token in query string: ") + pattern);
     }
     if (result->type == XPATH_NODESET && result->nodesetval) {
         const int n = result->nodesetval->nodeNr;

@@ -402,8 +402,7 @@ bool cXML::CopySelected(cXML& oTarget) {
         return copied;
     } catch (const std::exception& e) {
         ReleaseCopy();
-        const auto [n, d] = bGlobal::Describe(e);
-        bGlobal::ShowError(n, d, QStringLiteral("cXML.CopySelected"));
+        bGlobal::CommandError(e, QStringLiteral("cXML.CopySelected"));
         return false;
     }
 }
@@ -466,8 +465,7 @@ bool cXML::AddSelectedChildren() {
                     xmlAddChild(m_outDatabase, xmlDocCopyNode(child, m_outDoc.get(), 1));
         return true;
     } catch (const std::exception& e) {
-        const auto [n, d] = bGlobal::Describe(e);
-        bGlobal::ShowError(n, d, QStringLiteral("AddSelectedChildren"));
+        bGlobal::CommandError(e, QStringLiteral("AddSelectedChildren"));
         return false;
     }
 }

@@ -2,13 +2,13 @@
 // 1.5 indexes and one foreign key each, a view for every tenth table, a trigger for
 // every twentieth) in PostgreSQL, in MariaDB and in a SQLite file, imports each through
 // cADODB as OTHERS in a child process, and prints wall time and peak memory beside
-// pg_dump --schema-only, mariadb-dump --no-data and sqlite3 .schema on the same schema,
-// and beside a bulk read
-// of the same facts with the engine's own client (the floor). The Access case imports
-// a copy of nwind.mdb as the wizard does (MS Access XP) beside mdb-schema on the same
-// file. Each import shows twice: the whole child process (start-up, import, teardown
-// of the documents at exit) and, below it, the connect and import alone as the child
-// times it; the floor excludes its interpreter's start-up.
+// pg_dump --schema-only, mariadb-dump --no-data --skip-lock-tables and sqlite3 .schema on
+// the same schema, and beside a bulk read of the same facts with the engine's own
+// client (the floor). The Access case imports a copy of nwind.mdb as the wizard does
+// (MS Access XP) beside mdb-schema on the same file. Each import shows twice: the
+// whole child process (start-up, import, teardown of the documents at exit) and,
+// below it, the connect and import alone as the child times it; the floor excludes its
+// interpreter's start-up.
 //
 //   bench_import [--sizes 500,5000,20000] [--engines postgresql,mariadb,sqlite,access] [--runs 3] [--work DIR]
 //                [--compare OTHER_BENCH_IMPORT] [--keep DIR]
@@ -248,7 +248,12 @@ int main(int argc, char** argv) {
                 const QStringList client = mariadb.client("mariadb");
                 run(client + QStringList{QStringLiteral("-e"), QStringLiteral("DROP DATABASE IF EXISTS %1; CREATE DATABASE %1").arg(db)});
                 create = run(client + QStringList{db}, sqlFile);
-                baseline = [=] { return run(mariadb.client("mariadb-dump") + QStringList{QStringLiteral("--no-data"), db}); };
+                // Without --skip-lock-tables the dump locks every table first, which at
+                // a few thousand tables takes it several times as long as its reads.
+                baseline = [=] {
+                    return run(mariadb.client("mariadb-dump") +
+                               QStringList{QStringLiteral("--no-data"), QStringLiteral("--skip-lock-tables"), db});
+                };
                 const QString floorFile = work + QStringLiteral("/floor-mariadb.sql");
                 QFile f(floorFile);
                 f.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -326,7 +331,7 @@ int main(int argc, char** argv) {
             const QString made = kept ? QStringLiteral("schema file kept from an earlier run")
                                       : QStringLiteral("schema made in %1 s").arg(create.seconds, 0, 'f', 1);
             std::printf("%s, N = %d tables (%s); medians of %d runs (fastest-slowest)\n", qPrintable(engine), n, qPrintable(made), runs);
-            row(my ? "mariadb-dump --no-data" : pg ? "pg_dump --schema-only" : "sqlite3 .schema", base, base, bulk);
+            row(my ? "mariadb-dump, no lock" : pg ? "pg_dump --schema-only" : "sqlite3 .schema", base, base, bulk);
             row(my   ? "bulk read (mariadb, I_S)"
                 : pg ? "bulk read (psql, pg_catalog)"
                      : "bulk read (python3 sqlite3)",

@@ -4,6 +4,8 @@
 // reading of whole result sets into memory. Nothing here knows ADO error numbers;
 // failures carry the driver's diagnostics and the callers map them.
 
+#include "platform/ado/OdbcText.h"
+
 #include <QList>
 #include <QString>
 #include <mutex>
@@ -84,9 +86,15 @@ public:
     // Runs one statement and reads the first result set that has columns, or
     // returns a Result without columns. queryTimeout in seconds, 0 for none.
     Result execute(const QString& sql, int queryTimeout = 0);
+    // The same with the statement's "?" markers bound, in order, to 'parameters': each
+    // value goes to the driver as text (a null QVariant as SQL NULL), never into the
+    // statement's own text.
+    Result execute(const QString& sql, const QVariantList& parameters, int queryTimeout = 0);
     // The same, handing the rows to sink in batches of at most batchSize as they are
     // fetched; the Result returned holds no rows.
     Result executeInBatches(const QString& sql, int queryTimeout, int batchSize, const RowSink& sink);
+    Result executeInBatches(const QString& sql, const QVariantList& parameters, int queryTimeout, int batchSize,
+                            const RowSink& sink);
 
     // Runs a catalogue function (SQLTablesW, SQLColumnsW, ...) that 'start' calls on
     // a fresh statement handle and reads its result.
@@ -116,8 +124,9 @@ public:
 
 private:
     friend class RunningStatement;
-    // Runs one statement; with a sink the rows go to it in batches of batchSize.
-    Result run(const QString& sql, int queryTimeout, int batchSize, const RowSink* sink);
+    // Runs one statement with its parameters bound; with a sink the rows go to it in
+    // batches of batchSize.
+    Result run(const QString& sql, const QVariantList& parameters, int queryTimeout, int batchSize, const RowSink* sink);
 
     SQLHDBC m_dbc = nullptr;
     bool m_wide = true;
@@ -146,18 +155,6 @@ private:
 // true when that cannot be found out (the driver manager then converts).
 bool driverHasWideCalls(const QString& connectionString);
 
-// How a driver reads its connection string. The default is how ODBC describes it, and
-// how most drivers read it.
-struct Reading {
-    bool braces = true;       // {...} keeps a value together, ";" included ("}}" is "}")
-    bool keepBraces = false;  // ... and the value keeps its braces, "}}" as written
-    bool trim = true;         // blanks around keys and unbraced values do not count
-};
-// The key=value pairs of an ODBC connection string in order, as a driver that reads it
-// so sees them.
-QList<QPair<QString, QString>> attributes(const QString& connectionString, const Reading& reading = {});
-// The value of the first key of that name (any case); found tells whether there is one.
-QString attribute(const QString& connectionString, const char* key, bool* found = nullptr);
 // The driver a connection string names, directly or through its data source; "" when
 // it names none that can be found.
 QString driverName(const QString& connectionString);

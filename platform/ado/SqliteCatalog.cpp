@@ -432,6 +432,10 @@ Rowset columnsOf(Model& m) {
                 type = declared.insert(col.declaredType, {sqliteType(col.declaredType), declaredTypeName(col.declaredType)});
             setColumnType(o, type->type, nullable);
             o[columns::TYPE_NAME] = type->name;
+            // As the CREATE TABLE statement writes it (the pragma gives the types SQLite
+            // knows by name in capitals), also when empty: a column declared without a
+            // type has none.
+            o[columns::DECLARED_TYPE] = r.definition.columnTypes.value(col.name.toLower(), col.declaredType);
             o[columns::GENERATION_EXPRESSION] = QVariant();
             o[columns::GENERATION_STORAGE] = QVariant();
             if (col.hidden == 2 || col.hidden == 3) {

@@ -247,9 +247,10 @@ TEST_F(Logic, AnExactNumericColumnShowsItsScaleWithItsLength) {
 }
 
 // What the engine records beyond the plain objects is shown where its object is: an
-// identity or generated column's facts in its table's details list (a list column of
-// their own, blank on the other columns), a table's partitioning in the list of
-// tables, an index's and a key's facts in their details list, each in the preview.
+// identity or generated column's facts and a column's comment in its table's details
+// list (a list column of their own, blank on the other columns), a table's
+// partitioning in the list of tables, an index's and a key's facts in their details
+// list, each in the preview; a materialized view says so, with its indexes.
 TEST_F(Logic, EngineFactsAreShownInTheListsAndThePreview) {
     auto structure = std::make_shared<cXML>();
     ASSERT_TRUE(structure->LoadXMLFile(QStringLiteral(MORVALEX_SOURCE_DIR "/tests/data/reports/facts.xml")));
@@ -273,6 +274,11 @@ TEST_F(Logic, EngineFactsAreShownInTheListsAndThePreview) {
         {"DATABASE/TABLE[0]/FOREIGNKEY[0]",
          "Name|RelatedColumn|PrimaryKeyTable|ForeignKeyTable|UpdateRule|DeleteRule|PrimaryKeyColumn|Report|Migrate|Deferrable\n"
          "notes_event|event_id|events|notes|NO ACTION|NO ACTION|id|1|0|INITIALLY DEFERRED"},
+        {"DATABASE/TABLE[4]",
+         "Name|Datatype|Length|Ordinal Position|Column Default|Null Allowed|Check Constraint|Identity|Description\n"
+         "uid|INT|10|1||False||BY DEFAULT|\nlink|VARCHAR|300|2||True|||where the page leads"},
+        {"DATABASE/TABLE[4]/INDEX[0]",
+         "Name|Column Name|Description|Table Name|Report|Migrate|Prefix\nix_uid_link|uid,link||pages|1|0|link(190)"},
     };
     for (const auto& d : details) {
         SCOPED_TRACE(d.path);
@@ -291,8 +297,14 @@ TEST_F(Logic, EngineFactsAreShownInTheListsAndThePreview) {
     for (const char* shown : {"Partitionedby", "RANGE(at)", "Partitionof", "journal", "Bounds", "FORVALUESFROM('2026-01-01')",
                               "GENERATEDALWAYSASIDENTITY", "GENERATEDALWAYSAS(pid*2)STORED", "<div>Methodgin</div>",
                               "<div>Descendingpid</div>", "<div>Includepcode</div>", "Where<codeclass=\"pv-code\">outlier=false",
-                              "DEFERRABLEINITIALLYDEFERRED"})
+                              "DEFERRABLEINITIALLYDEFERRED", "GENERATEDBYDEFAULTASIDENTITY", "<tdvalign=\"top\">uid,link(190)</td>",
+                              "<tdvalign=\"top\">wherethepageleads</td>"})
         EXPECT_TRUE(html.contains(QLatin1String(shown))) << shown;
+    Preview::Write(*structure, QStringLiteral("/DATABASE/VIEW"));
+    const QString views = testsupport::ReadFile(Preview::HtmlFile()).remove(QRegularExpression(QStringLiteral("\\s+")));
+    for (const char* shown : {">Materializedview</span>", "<tdclass=\"pv-column\"valign=\"top\">event_counts_pid</td>",
+                              "<tdvalign=\"top\">pid</td><tdvalign=\"top\">Unique</td>"})
+        EXPECT_TRUE(views.contains(QLatin1String(shown))) << shown << "\n" << views.toStdString();
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(QLatin1Char('\n')));
 }
 
@@ -538,7 +550,7 @@ TEST_F(Selection, EachLevelListsItsChildrenAndSetsMenusTabsAndCheckBoxes) {
     EXPECT_EQ(Tabs(), QStringLiteral("1000"));
 
     Click(QStringLiteral("shop|0|0"));
-    EXPECT_EQ(std::pair(gGroupIndex, gConnectionIndex), std::pair(qint16(0), qint16(0)));
+    EXPECT_EQ(std::pair(gGroupIndex, gConnectionIndex), std::pair(0, 0));
     EXPECT_EQ(Captions(), QStringList{QStringLiteral("Name")});
     EXPECT_EQ(Rows(), QStringList({QStringLiteral("Tables"), QStringLiteral("Views")}));
     for (int i = 0; i < 2; ++i) {
@@ -574,12 +586,14 @@ TEST_F(Selection, ObjectsShowTheirColumnsAttributesOrScript) {
     Click(QStringLiteral("customers|0|0|2"));
     EXPECT_TRUE(w->lsvDescription->isVisibleTo(w));
     EXPECT_FALSE(w->txtSQLScript->isVisibleTo(w));
-    EXPECT_EQ(Captions(), QStringList({QStringLiteral("Name"), QStringLiteral("Datatype"), QStringLiteral("Length"),
-                                       QStringLiteral("Ordinal Position"), QStringLiteral("Column Default"),
-                                       QStringLiteral("Null Allowed"), QStringLiteral("Check Constraint")}));
-    EXPECT_EQ(Rows(), QStringList({QStringLiteral("id|INTEGER|0|1||False|"), QStringLiteral("name|VARCHAR|80|2||False|"),
-                                   QStringLiteral("email|VARCHAR|120|3||True|"),
-                                   QStringLiteral("credit|NUMERIC|10|4|0|True|(credit >= 0)")}));
+    // Each type with the size it takes, as far as the catalogue's commands give it (a
+    // precision without its scale): no Length column.
+    EXPECT_EQ(Captions(), QStringList({QStringLiteral("Name"), QStringLiteral("Datatype"), QStringLiteral("Ordinal Position"),
+                                       QStringLiteral("Column Default"), QStringLiteral("Null Allowed"),
+                                       QStringLiteral("Check Constraint")}));
+    EXPECT_EQ(Rows(), QStringList({QStringLiteral("id|INTEGER|1||False|"), QStringLiteral("name|VARCHAR(80)|2||False|"),
+                                   QStringLiteral("email|VARCHAR(120)|3||True|"),
+                                   QStringLiteral("credit|NUMERIC(10)|4|0|True|(credit >= 0)")}));
     EXPECT_EQ(ObjectList::ImageKey(Item(QStringLiteral("id"))), QStringLiteral("PRIMARYKEY"));
     EXPECT_EQ(ObjectList::ImageKey(Item(QStringLiteral("name"))), QString());
     EXPECT_FALSE(ObjectList::IsCheckable(Item(QStringLiteral("id"))));
@@ -732,7 +746,7 @@ TEST_F(Selection, ColumnClicksSortAndDoubleClickOpensTheItemsNode) {
     QTreeWidgetItem* selectedNode = w->trvMain->currentItem();
     w->lsvDescription_DblClick();
     EXPECT_TRUE(Node(QStringLiteral("orders|0|0|4"))->isExpanded());
-    EXPECT_EQ(Captions().value(3), QStringLiteral("Ordinal Position"));  // the table's columns
+    EXPECT_EQ(Captions().value(2), QStringLiteral("Ordinal Position"));  // the table's columns
     EXPECT_EQ(w->trvMain->currentItem(), selectedNode);                  // the tree's selection stays
     // Rows of an object have no key: a double click does nothing.
     w->lsvDescription->setCurrentItem(w->lsvDescription->topLevelItem(0));
@@ -900,7 +914,7 @@ TEST_F(Selection, ConnectionsAreLoadedOnceAndAskedForWhenStopped) {
     w->PopulateLHXML();
 
     Click(QStringLiteral("a|7|9|0|1|2"));
-    EXPECT_EQ(std::pair(gGroupIndex, gConnectionIndex), std::pair(qint16(0), qint16(1)));
+    EXPECT_EQ(std::pair(gGroupIndex, gConnectionIndex), std::pair(0, 1));
     EXPECT_EQ(Rows().size(), 1);  // the table's column
     ShowPreview();
     auto stock = Document(testsupport::ReadFile(Preview::XmlFile()));

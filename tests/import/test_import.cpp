@@ -442,10 +442,11 @@ TEST_F(Import, ImportThroughAStoppedLinkKeepsTheWindowAliveAndEndsCancelled) {
 
 // What the engine records beyond the plain objects is documented as the engine's own
 // catalogue says it: a partial index's predicate, descending and included columns and
-// a method other than btree, identity and generated columns, deferrable keys,
-// partitions; where the engine has schemas a name part holding a dot is quoted so
-// that it names one object (SQLite has none: its names stay as they are). A fact
-// the object does not have leaves its attribute out.
+// a method other than btree, identity and generated columns, column comments,
+// deferrable keys, partitions, materialized views with their indexes; where the engine
+// has schemas a name part holding a dot is quoted so that it names one object (SQLite
+// has none: its names stay as they are). A fact the object does not have leaves its
+// attribute out. The tables and views an extension owns are left out.
 TEST_F(Import, EngineFactsAreDocumentedAsTheCatalogueHasThem) {
     struct Fact {
         const char* path;
@@ -457,9 +458,10 @@ TEST_F(Import, EngineFactsAreDocumentedAsTheCatalogueHasThem) {
         const char* fixture;
         bool postgres;
         const char* tables;
+        const char* views;
         std::vector<Fact> facts;
     } engines[] = {
-        {"facts-sqlite.sql", false, "events notes x.y",
+        {"facts-sqlite.sql", false, "events notes x.y", "",
          {{"TABLE[@Name $eq$ 'events']/INDEX[@Name $eq$ 'events_clean']", "Where", "contains_url = 1 AND outlier = 0",
            "SELECT trim(substr(sql, instr(sql, 'WHERE') + 5)) FROM sqlite_master WHERE name = 'events_clean'"},
           {"TABLE[@Name $eq$ 'events']/INDEX[@Name $eq$ 'events_order']", "Where", nullptr, nullptr},
@@ -479,7 +481,19 @@ TEST_F(Import, EngineFactsAreDocumentedAsTheCatalogueHasThem) {
           {"TABLE[@Name $eq$ 'events']/FOREIGNKEY[@Name $eq$ 'notes_other']", "Deferrable", "INITIALLY IMMEDIATE", nullptr},
           {"TABLE[@Name $eq$ 'events']/FOREIGNKEY[@Name $eq$ 'notes_plain']", "Deferrable", nullptr, nullptr}}},
         {"facts-postgresql.sql", true, "events journal journal_2026 notes \"s.dot.t.dot\" \"s.dot\".\"t.dot\"",
-         {{"TABLE[@Name $eq$ 'events']/INDEX[@Name $eq$ 'events_clean']", "Where", "((contains_url = true) AND (outlier = false))",
+         "event_counts plain_events",
+         {{"TABLE[@Name $eq$ 'events']/COLUMN[@Name $eq$ 'pid']", "Description", "the parent's \"id\"",
+           "SELECT col_description(attrelid, attnum) FROM pg_attribute WHERE attrelid = 'events'::regclass AND attname = 'pid'"},
+          {"TABLE[@Name $eq$ 'events']/COLUMN[@Name $eq$ 'id']", "Description", nullptr, nullptr},
+          {"VIEW[@Name $eq$ 'event_counts']", "Materialized", "True",
+           "SELECT CASE relkind WHEN 'm' THEN 'True' END FROM pg_class WHERE oid = 'event_counts'::regclass"},
+          {"VIEW[@Name $eq$ 'plain_events']", "Materialized", nullptr, nullptr},
+          {"VIEW[@Name $eq$ 'event_counts']/INDEX[@Name $eq$ 'event_counts_pid']", "Column_Name", "pid",
+           "SELECT string_agg(a.attname, ',') FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
+           "AND a.attnum = ANY (i.indkey) WHERE i.indexrelid = 'event_counts_pid'::regclass"},
+          {"VIEW[@Name $eq$ 'event_counts']/INDEX[@Name $eq$ 'event_counts_pid']", "Description", "Unique",
+           "SELECT CASE WHEN indisunique THEN 'Unique' END FROM pg_index WHERE indexrelid = 'event_counts_pid'::regclass"},
+          {"TABLE[@Name $eq$ 'events']/INDEX[@Name $eq$ 'events_clean']", "Where", "((contains_url = true) AND (outlier = false))",
            "SELECT pg_get_expr(indpred, indrelid) FROM pg_index WHERE indexrelid = 'events_clean'::regclass"},
           {"TABLE[@Name $eq$ 'events']/INDEX[@Name $eq$ 'events_clean']", "Description", "Unique", nullptr},
           {"TABLE[@Name $eq$ 'events']/INDEX[@Name $eq$ 'events_order']", "Where", nullptr, nullptr},
@@ -533,9 +547,22 @@ TEST_F(Import, EngineFactsAreDocumentedAsTheCatalogueHasThem) {
         for (const XmlNode& table : oStructureXML->GetNodes(QStringLiteral("DATABASE/TABLE")))
             tables << table.attribute(QStringLiteral("Name"));
         EXPECT_EQ(tables.join(QLatin1Char(' ')), QString::fromUtf8(e.tables));
+        QStringList views;
+        for (const XmlNode& view : oStructureXML->GetNodes(QStringLiteral("DATABASE/VIEW")))
+            views << view.attribute(QStringLiteral("Name"));
+        EXPECT_EQ(views.join(QLatin1Char(' ')), QString::fromUtf8(e.views));
         platform::ado::Connection engine;
         engine.ConnectionString = cs;
         engine.Open();
+        if (e.postgres) {
+            // What the extension owns, which the document leaves out.
+            EXPECT_EQ(engine.Execute(QStringLiteral(
+                              "SELECT string_agg(c.relname, ' ' ORDER BY c.relname) FROM pg_depend d "
+                              "JOIN pg_class c ON c.oid = d.objid WHERE d.classid = 'pg_class'::regclass AND d.deptype = 'e'"))
+                          ->Fields(0)
+                          .toString(),
+                      QStringLiteral("extension_table extension_view"));
+        }
         for (const Fact& f : e.facts) {
             SCOPED_TRACE(std::string(f.path) + " @" + f.attribute);
             const XmlNode node = oStructureXML->FindNode(QStringLiteral("DATABASE/") + QString::fromUtf8(f.path));

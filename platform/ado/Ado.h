@@ -229,11 +229,15 @@ QString TranslateConnectionString(const QString& connectionString);
 QString TranslateConnectionString(const QString& connectionString, const QStringList& installedDrivers);
 // True when the string names an ODBC driver or data source ("Driver=" or "DSN=").
 bool IsOdbcConnectionString(const QString& connectionString);
-// Where a connection string leads: the driver (an ODBC string's Driver, a data source
-// as "dsn:" and its name, or an OLE DB string's Provider), the server, the port (an
-// explicit Port, or what follows the last "," of the server as SQL Server writes it)
-// and the database, each in lower case. Logins, options and the order of the keys play
-// no part, so two strings with equal addresses reach the same database.
+// Where a connection string leads, read as its driver reads it (which keys name the
+// server, port and database, whether braces or blanks count, which of a key given twice
+// counts): the engine (or, for a driver or provider not known here, its name, and for a
+// data source that names no known driver "dsn:" and its name), the server in lower
+// case, the port (what follows the last "," of a SQL Server name; the engine's default
+// when none is given) and the database (a file by its full path; in lower case where the
+// engine's names ignore case). A data source's own entries stand for keys the string
+// leaves out. Logins, options and the order of the keys play no part, so two strings
+// with equal addresses reach the same database.
 struct DatabaseAddress {
     QString driver, server, port, database;
     bool operator==(const DatabaseAddress&) const = default;

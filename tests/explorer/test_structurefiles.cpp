@@ -422,6 +422,12 @@ TEST_F(StructureFiles, TheCommandLineOpensAStructureFileOrSaysWhy) {
     StructureFile::Write(file, *oStructureXML);
     QDir(folder.path()).mkdir(QStringLiteral("folder.mxs"));
     const QString missing = folder.file(QStringLiteral("missing.mxs"));
+    // Larger than a structure file can be (sparse: it takes no room on the disk).
+    const QString huge = folder.file(QStringLiteral("huge.mxs"));
+    {
+        QFile sparse(huge);
+        ASSERT_TRUE(sparse.open(QIODevice::WriteOnly) && sparse.resize(StructureFile::kMaxFileBytes + 1));
+    }
     const struct {
         QString commandLine;
         QString message;  // "" when none
@@ -433,6 +439,7 @@ TEST_F(StructureFiles, TheCommandLineOpensAStructureFileOrSaysWhy) {
         // Quotes are part of the name.
         {QLatin1Char('"') + file + QLatin1Char('"'), QLatin1Char('"') + file + QStringLiteral("\" does not exist."), 1},
         {folder.file(QStringLiteral("folder.mxs")), QStringLiteral("Please select a valid Morvalex file."), 1},
+        {huge, huge + QStringLiteral("\r\nThe file is too large to open as a structure file: 513 MB, of at most 512 MB."), 1},
         {file, QString(), 2},
     };
     for (const auto& k : cases) {
@@ -445,7 +452,7 @@ TEST_F(StructureFiles, TheCommandLineOpensAStructureFileOrSaysWhy) {
         QStringList critical;
         for (const auto& p : host->prompts)
             if (p.kind == QLatin1String("message") && p.icon == platform::ui::Icon::Critical) critical << p.text;
-        EXPECT_EQ(critical, k.message.isEmpty() ? QStringList() : QStringList(k.message));
+        EXPECT_EQ(critical, k.message.isEmpty() ? QStringList() : QStringList(k.message)) << qPrintable(critical.join(QLatin1Char('|')));
         EXPECT_EQ(ConnectionCount(), k.connections);
         host->answers.clear();
     }

@@ -9,19 +9,15 @@ namespace platform::ado::schema {
 
 namespace {
 
-// The current database's name as a quoted literal; INFORMATION_SCHEMA reads only that
-// database's folder when its TABLE_SCHEMA is compared with a constant.
-QString currentDatabase(odbc::Connection& c) {
-    const odbc::Result r = c.execute(QStringLiteral("SELECT DATABASE()"));
-    const QVariant name = r.rows.isEmpty() ? QVariant() : r.rows.first().value(0);
-    if (name.isNull()) return QStringLiteral("NULL");  // no database chosen: every rowset is empty
-    QString text = name.toString();
-    text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    text.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + text + QLatin1Char('\'');
-}
+// The current database in a query: DATABASE() itself, so that no name is put into SQL
+// text, whatever quotes and backslashes it holds and whether the session takes a
+// backslash as an escape (NO_BACKSLASH_ESCAPES) or not. The server counts it as a
+// constant: INFORMATION_SCHEMA reads only that database's folder when its schema
+// column is compared with it. Without a database chosen it is Null, and every rowset
+// is empty.
+QString currentDatabase(odbc::Connection&) { return QStringLiteral("DATABASE()"); }
 
-// The query with $DB standing for the database literal 'db' (currentDatabase).
+// The query with $DB standing for 'db', the current database (currentDatabase).
 QString sql(const QString& db, const char* text) {
     QString s = QString::fromLatin1(text);
     s.replace(QLatin1String("$DB"), db);

@@ -110,9 +110,11 @@ TEST_F(StructureFiles, SaveAsksOnceThenWritesTheSameFileAndOpenGivesTheSameDocum
 }
 
 // What an import of a connection string of one's own adds to the structure document,
-// an exact numeric column's scale and the kinds it did not read, comes back from its
-// structure file.
+// an exact numeric column's scale and the kinds it did not read (here through a
+// catalogue whose entries for procedures and triggers hold only their places), comes
+// back from its structure file.
 TEST_F(StructureFiles, AStructureFileKeepsScalesAndTheKindsNotRead) {
+    ASSERT_TRUE(oQueriesXML->LoadXMLFile(QStringLiteral(MORVALEX_SOURCE_DIR "/tests/data/import/catalogue-sqlite.xml")));
     db = std::make_unique<testdb::SqliteFile>(QStringLiteral("CREATE TABLE prices (id INTEGER PRIMARY KEY, price NUMERIC(8,2));"));
     Import(db->connectionString(), QStringLiteral("till"));
     const QString file = folder.file(QStringLiteral("till.mxs"));
@@ -184,6 +186,51 @@ TEST_F(StructureFiles, AStructureFileKeepsTheEnginesFactsOfPostgres) {
     MORVALEX_REQUIRE_TEST_PG();
     const testdb::PgDatabase pg(FactsSql("postgresql"));
     ExpectTheEnginesFactsComeBack(*this, pg.connectionString(), 13);
+}
+
+// Every trigger and routine of an import with its text (line breaks, quotes, and a
+// "]]>" that one CDATA section cannot hold) comes back from a structure file and from
+// a plain XML file.
+TEST_F(StructureFiles, StructureAndPlainXmlFilesKeepEveryTriggerAndRoutine) {
+    MORVALEX_REQUIRE_TEST_PG();
+    const testdb::PgDatabase pg(ReadTextFile(QStringLiteral(MORVALEX_SOURCE_DIR "/tests/data/import/routines-postgresql.sql")));
+    Import(pg.connectionString(), QStringLiteral("shop"));
+    const auto code = [](cXML& document) {
+        QStringList out;
+        for (const char* path : {"DATABASE/TABLE/TRIGGER", "DATABASE/STOREDPROCEDURE"})
+            for (const XmlNode& node : document.GetNodes(QLatin1String(path))) {
+                QStringList values;
+                for (const char* a : {"Name", "Table_Name", "CreatedOn", "LastModified", "Type"})
+                    values << node.attribute(QLatin1String(a));
+                for (const XmlNode& child : node.childElements())
+                    if (child.nodeName() == QLatin1String("SQLSCRIPT")) values << child.text();
+                out << values.join(QLatin1Char('|'));
+            }
+        return out;
+    };
+    const QStringList imported = code(*oStructureXML);
+    EXPECT_EQ(oStructureXML->GetNodes(QStringLiteral("DATABASE/TABLE/TRIGGER")).size(), 4);
+    EXPECT_EQ(oStructureXML->GetNodes(QStringLiteral("DATABASE/STOREDPROCEDURE")).size(), 9);
+    EXPECT_TRUE(imported.join(QLatin1Char('\n')).contains(QStringLiteral("]]>")));
+
+    const QString plain = folder.file(QStringLiteral("shop.xml"));
+    oStructureXML->SaveXML(plain, false);
+    const std::shared_ptr<cXML> fromPlain = StructureFile::LoadSource(plain);
+    ASSERT_TRUE(fromPlain);
+    EXPECT_EQ(code(*fromPlain).join(QLatin1Char('\n')).toStdString(), imported.join(QLatin1Char('\n')).toStdString());
+
+    const QString file = folder.file(QStringLiteral("shop.mxs"));
+    host->paths.enqueue(file);
+    w->SaveStructure(false);
+    ASSERT_TRUE(QFileInfo::exists(file));
+    gConnectionIndex = qint16(ConnectionCount());
+    QString name = file;
+    gDatabaseName.clear();
+    host->answers.enqueue(platform::ui::Answer::Yes);
+    w->OpenStructure(name);
+    ASSERT_TRUE(errors.isEmpty()) << qPrintable(errors.join(QLatin1Char('\n')));
+    EXPECT_EQ(gStructureFilePath, file);
+    EXPECT_EQ(code(*oStructureXML).join(QLatin1Char('\n')).toStdString(), imported.join(QLatin1Char('\n')).toStdString());
 }
 
 TEST_F(StructureFiles, ANameTypedWithoutExtensionIsSavedAsAStructureFile) {

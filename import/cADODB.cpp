@@ -819,20 +819,13 @@ void cADODB::GenerateTriggersXML(const QString& sTableName) {
             if (i == 0) AddTableFolder(QStringLiteral("TRIGGERS"), QStringLiteral("Triggers"), 6);
             AddTableItem(QStringLiteral("TRIGGER"), QStringLiteral("TRIGGERS"), name, i);
             if (Raise(name, QStringLiteral("Trigger"), QStringLiteral("Importing"), 20, QString())) return;
-            QString script;
-            if (fromRowset) {
-                script = text(rs->Fields(QStringLiteral("TRIGGER_DEFINITION")));
-            } else {
-                const catalogue::Entry& textEntry = Known(catalogue::TriggerText).entry;
-                const QString command = catalogue::BuildCommand(textEntry, catalogue::TriggerText, name);
-                if (command.isEmpty()) return;
-                RecordsetPtr body = execute(m_connection, command);
-                if (!atEnd(body)) script = body->GetString(QStringLiteral(" "), QString(), QString());
-            }
+            const std::optional<QString> script =
+                ObjectText(rs, fromRowset, QStringLiteral("TRIGGER_DEFINITION"), catalogue::TriggerText, name);
+            if (!script) return;
             const XmlNode trigger = AddTableElement(QStringLiteral("TRIGGER"), {{"Name", name}, {"Table_Name", sTableName},
                                                                                 {"Report", QStringLiteral("1")},
                                                                                 {"Migrate", QStringLiteral("0")}});
-            AddScriptTo(AppendUnder(*oStructureXML, trigger, QStringLiteral("SQLSCRIPT"), {}), brLines(script, true, true));
+            AddScriptTo(AppendUnder(*oStructureXML, trigger, QStringLiteral("SQLSCRIPT"), {}), brLines(*script, true, true));
             i = next(i);
         }
     });
@@ -940,17 +933,10 @@ void cADODB::GenerateStoredProceduresXML() {
                                             QStringLiteral("LastModified=") + text(rs->Fields(fields[3])),
                                             QStringLiteral("Type=") + text(rs->Fields(fields[1])), QStringLiteral("Report=1"),
                                             QStringLiteral("Migrate=0")};
-            QString script;
-            if (fromRowset) {
-                script = text(rs->Fields(QStringLiteral("PROCEDURE_DEFINITION")));
-            } else {
-                const catalogue::Entry& textEntry = Known(catalogue::ProcedureText).entry;
-                const QString command = catalogue::BuildCommand(textEntry, catalogue::ProcedureText, name);
-                if (command.isEmpty()) return;
-                RecordsetPtr body = execute(m_connection, command);
-                if (!atEnd(body)) script = body->GetString(QStringLiteral(" "), QString(), QString());
-            }
-            script = brLines(script, false, true);
+            const std::optional<QString> body =
+                ObjectText(rs, fromRowset, QStringLiteral("PROCEDURE_DEFINITION"), catalogue::ProcedureText, name);
+            if (!body) return;
+            const QString script = brLines(*body, false, true);
             if (fromRowset || nameEntry != previous) {
                 AddTreeEntry(QStringLiteral("STOREDPROCEDURE"),
                              {QStringLiteral("Name=") + name, QStringLiteral("Key=") + ItemKey(name, {g, c, s}),
@@ -965,6 +951,15 @@ void cADODB::GenerateStoredProceduresXML() {
             previous = nameEntry;
         }
     });
+}
+
+std::optional<QString> cADODB::ObjectText(const RecordsetPtr& rows, bool fromRowset, const QString& definitionField, int textKind,
+                                          const QString& name) {
+    if (fromRowset) return text(rows->Fields(definitionField));
+    const QString command = catalogue::BuildCommand(Known(textKind).entry, textKind, name);
+    if (command.isEmpty()) return std::nullopt;
+    const RecordsetPtr body = execute(m_connection, command);
+    return atEnd(body) ? QString() : body->GetString(QStringLiteral(" "), QString(), QString());
 }
 
 QString cADODB::ProcedureName(const RecordsetPtr& rows) const {

@@ -175,6 +175,12 @@ private:
     // DocumentName, with its argument types in brackets where the engine gives them,
     // so that overloads of one name are objects of their own ("f(integer)").
     QString ProcedureName(const platform::ado::RecordsetPtr& rows) const;
+    // The text of the trigger or procedure 'name' on a listing's current row: the
+    // rowset's field 'definitionField' (Null as empty), or the rows of the catalogue's
+    // text command of kind 'textKind' through GetString. Nothing when that command is
+    // blank: the reader stops there.
+    std::optional<QString> ObjectText(const platform::ado::RecordsetPtr& rows, bool fromRowset, const QString& definitionField,
+                                      int textKind, const QString& name);
     // One part of a document name: as it is, or double-quoted (inner quotes doubled)
     // when it holds a dot or starts with a quote.
     static QString NamePart(const QString& part);

@@ -34,6 +34,22 @@ struct StructureFiles : explorertest::WithImport {
         Import(db->connectionString(), QStringLiteral("shop"));
     }
 
+    // Saves the current structure as the structure file 'file' and opens it again as a
+    // connection of its own (the second), as the File menu does.
+    void SaveAndOpen(const QString& file) {
+        host->paths.enqueue(file);
+        w->SaveStructure(false);
+        ASSERT_TRUE(QFileInfo::exists(file));
+        gConnectionIndex = qint16(ConnectionCount());
+        QString name = file;
+        gDatabaseName.clear();
+        host->answers.enqueue(platform::ui::Answer::Yes);
+        w->OpenStructure(name);
+        ASSERT_TRUE(errors.isEmpty()) << qPrintable(errors.join(QLatin1Char('\n')));
+        EXPECT_EQ(ConnectionCount(), 2);
+        EXPECT_EQ(gStructureFilePath, file);
+    }
+
     // Marks that a save must keep: one table out of the report, one to migrate.
     static void ChangeMarks() {
         oStructureXML->FindNode(QStringLiteral("DATABASE/TABLE[0]")).setAttribute(QStringLiteral("Report"), QStringLiteral("0"));
@@ -117,19 +133,8 @@ TEST_F(StructureFiles, AStructureFileKeepsScalesAndTheKindsNotRead) {
     ASSERT_TRUE(oQueriesXML->LoadXMLFile(QStringLiteral(MORVALEX_SOURCE_DIR "/tests/data/import/catalogue-sqlite.xml")));
     db = std::make_unique<testdb::SqliteFile>(QStringLiteral("CREATE TABLE prices (id INTEGER PRIMARY KEY, price NUMERIC(8,2));"));
     Import(db->connectionString(), QStringLiteral("till"));
-    const QString file = folder.file(QStringLiteral("till.mxs"));
-    host->paths.enqueue(file);
-    w->SaveStructure(false);
-    ASSERT_TRUE(QFileInfo::exists(file));
-
-    gConnectionIndex = qint16(ConnectionCount());
-    QString name = file;
-    gDatabaseName.clear();
-    host->answers.enqueue(platform::ui::Answer::Yes);
-    w->OpenStructure(name);
-    ASSERT_TRUE(errors.isEmpty()) << qPrintable(errors.join(QLatin1Char('\n')));
+    ASSERT_NO_FATAL_FAILURE(SaveAndOpen(folder.file(QStringLiteral("till.mxs"))));
     ASSERT_EQ(ConnectionCount(), 2);
-    EXPECT_EQ(gStructureFilePath, file);
     const XmlNode price = oStructureXML->FindNode(QStringLiteral("DATABASE/TABLE/COLUMN[@Name $eq$ 'price']"));
     ASSERT_TRUE(price);
     EXPECT_EQ(price.attribute(QStringLiteral("Length")), QStringLiteral("8"));
@@ -158,18 +163,7 @@ void ExpectTheEnginesFactsComeBack(StructureFiles& t, const QString& connectionS
     t.Import(connectionString, QStringLiteral("facts"));
     const QStringList imported = written();
     EXPECT_GE(imported.size(), atLeast) << qPrintable(imported.join(QLatin1Char('\n')));
-    const QString file = t.folder.file(QStringLiteral("facts.mxs"));
-    t.host->paths.enqueue(file);
-    t.w->SaveStructure(false);
-    ASSERT_TRUE(QFileInfo::exists(file));
-    gConnectionIndex = qint16(t.ConnectionCount());
-    QString name = file;
-    gDatabaseName.clear();
-    t.host->answers.enqueue(platform::ui::Answer::Yes);
-    t.w->OpenStructure(name);
-    ASSERT_TRUE(t.errors.isEmpty()) << qPrintable(t.errors.join(QLatin1Char('\n')));
-    EXPECT_EQ(gStructureFilePath, file);
-    EXPECT_EQ(t.ConnectionCount(), 2);
+    ASSERT_NO_FATAL_FAILURE(t.SaveAndOpen(t.folder.file(QStringLiteral("facts.mxs"))));
     EXPECT_EQ(written(), imported);
 }
 
@@ -219,17 +213,7 @@ TEST_F(StructureFiles, StructureAndPlainXmlFilesKeepEveryTriggerAndRoutine) {
     ASSERT_TRUE(fromPlain);
     EXPECT_EQ(code(*fromPlain).join(QLatin1Char('\n')).toStdString(), imported.join(QLatin1Char('\n')).toStdString());
 
-    const QString file = folder.file(QStringLiteral("shop.mxs"));
-    host->paths.enqueue(file);
-    w->SaveStructure(false);
-    ASSERT_TRUE(QFileInfo::exists(file));
-    gConnectionIndex = qint16(ConnectionCount());
-    QString name = file;
-    gDatabaseName.clear();
-    host->answers.enqueue(platform::ui::Answer::Yes);
-    w->OpenStructure(name);
-    ASSERT_TRUE(errors.isEmpty()) << qPrintable(errors.join(QLatin1Char('\n')));
-    EXPECT_EQ(gStructureFilePath, file);
+    ASSERT_NO_FATAL_FAILURE(SaveAndOpen(folder.file(QStringLiteral("shop.mxs"))));
     EXPECT_EQ(code(*oStructureXML).join(QLatin1Char('\n')).toStdString(), imported.join(QLatin1Char('\n')).toStdString());
 }
 

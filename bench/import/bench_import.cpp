@@ -329,12 +329,23 @@ int main(int argc, char** argv) {
             };
             QList<QList<ChildImport>> mine(variants.size()), theirs(variants.size());
             QList<QList<Measure>> baselines(variants.size()), floors(variants.size());
+            // Which build goes first changes from turn to turn: the one right after the
+            // baseline and the floor would otherwise always pay for what they left behind.
             for (int i = 0; i < runs; ++i)
                 for (qsizetype k = 0; k < variants.size(); ++k) {
                     baselines[k] << variants[k].baseline();
                     floors[k] << variants[k].floor();
-                    mine[k] << importBy(variants[k], self, QStringLiteral("this"));
-                    if (!other.isEmpty()) theirs[k] << importBy(variants[k], other, QStringLiteral("compared"));
+                    const auto mineNow = [&] { mine[k] << importBy(variants[k], self, QStringLiteral("this")); };
+                    const auto theirsNow = [&] {
+                        if (!other.isEmpty()) theirs[k] << importBy(variants[k], other, QStringLiteral("compared"));
+                    };
+                    if (i % 2 == 0) {
+                        mineNow();
+                        theirsNow();
+                    } else {
+                        theirsNow();
+                        mineNow();
+                    }
                 }
             const auto replay = [](const QList<ChildImport>& imports, bool inProcess) {
                 int next = 0;

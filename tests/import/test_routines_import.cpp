@@ -320,17 +320,18 @@ TEST_F(RoutinesImport, MariadbRoutineWhoseBodyTheAccountMayNotSeeIsDocumentedByN
     const testdb::MyServer s = testdb::MyServerFacts();
     const QString account = QStringLiteral("mvx_%1_reader").arg(QCoreApplication::applicationPid());
     const QString root = testdb::MyConnectionString(QString());
-    execOn(root, {QStringLiteral("CREATE USER '%1'@'%2' IDENTIFIED BY 'reader_pw'").arg(account, s.host),
-                  QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.* TO '%2'@'%3'").arg(db.name(), account, s.host)});
     struct DropAccount {
         QString statement, on;
         ~DropAccount() {
             try {
                 execOn(on, {statement});
             } catch (...) {
+                // The server may be gone already; its data folder is thrown away after the run.
             }
         }
-    } dropAccount{QStringLiteral("DROP USER '%1'@'%2'").arg(account, s.host), root};
+    } dropAccount{QStringLiteral("DROP USER IF EXISTS '%1'@'%2'").arg(account, s.host), root};
+    execOn(root, {QStringLiteral("CREATE USER '%1'@'%2' IDENTIFIED BY 'reader_pw'").arg(account, s.host),
+                  QStringLiteral("GRANT ALL PRIVILEGES ON `%1`.* TO '%2'@'%3'").arg(db.name(), account, s.host)});
     const QString cs = QStringLiteral("Driver={MariaDB Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=reader_pw")
                            .arg(s.host)
                            .arg(s.port)

@@ -85,7 +85,9 @@ QString RunTempFolder(const QString& dataFolder) {
     const QString folder = QFile::decodeName(pattern);
     g_lockFd = takeLock(folder, true);
     if (g_lockFd < 0) {
+        const int why = errno;
         QDir(folder).removeRecursively();
+        errno = why;
         return {};
     }
     g_runFolder = folder;

@@ -19,7 +19,7 @@ void Secure(const QString& dataFolder);
 // The folder for this run's temporary structure copies and preview files, ending in
 // "/": a private folder of its own under <dataFolder>/temp, made and locked on the
 // first call. Folders that no running program holds (left by a run that crashed or
-// was killed) are removed then. "" when no folder can be made.
+// was killed) are removed then. "" when no folder can be made; errno then tells why.
 QString RunTempFolder(const QString& dataFolder);
 
 // Forgets this run's folder (tests, and a data folder that moved); the folder stays.

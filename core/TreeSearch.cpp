@@ -61,10 +61,10 @@ QString GetXPath(qint16 level) {
     }, QString());
 }
 
-qint16 SearchInLHXML(const QString& name) {
-    return TrapValue(QStringLiteral("SearchInLHXML"), [&]() -> qint16 {
+int SearchInLHXML(const QString& name) {
+    return TrapValue(QStringLiteral("SearchInLHXML"), [&]() -> int {
         if (!oLHXML || !oLHXML->HasDocument() || !oLHXML->DocumentElement()) return 0;
-        qint16 count = 0;
+        int count = 0;
         for (const XmlNode& c : oLHXML->GetNodes(QStringLiteral("DATABASESTRUCTURES/DATABASEGROUP/DATABASECONNECTION"))) {
             if (!c.hasAttribute(QStringLiteral("Key"))) continue;
             const QString key = c.attribute(QStringLiteral("Key"));
@@ -73,11 +73,11 @@ qint16 SearchInLHXML(const QString& name) {
             if (part.compare(name, Qt::CaseInsensitive) == 0) ++count;
         }
         return count;
-    }, qint16(0));
+    }, 0);
 }
 
-qint16 Occurs(QString& text, const QString& pattern, qint16 start) {
-    return TrapValue(QStringLiteral("bGlobal.Occurs"), [&]() -> qint16 {
+int Occurs(QString& text, const QString& pattern, int start) {
+    return TrapValue(QStringLiteral("bGlobal.Occurs"), [&]() -> int {
         if (text.isEmpty()) return -1;
         if (start != 0) {
             if (start < 0) throw platform::RuntimeError(platform::err::InvalidArgument, QStringLiteral("Invalid procedure call or argument"));
@@ -86,14 +86,14 @@ qint16 Occurs(QString& text, const QString& pattern, qint16 start) {
         const QRegularExpression re(pattern, QRegularExpression::CaseInsensitiveOption);
         if (!re.isValid())
             throw platform::RuntimeError(5017, QStringLiteral("Syntax error in regular expression: ") + re.errorString());
-        qint16 count = 0;
+        int count = 0;
         auto it = re.globalMatch(text);
         while (it.hasNext()) {
             it.next();
             ++count;
         }
         return count;
-    }, qint16(0));
+    }, 0);
 }
 
 int CountShownName(const QString& shownNames, const QString& name) {

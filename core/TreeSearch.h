@@ -17,12 +17,12 @@ QString GetXPath(qint16 level);
 
 // The number of connections in oLHXML whose Key, up to its first "|", equals name,
 // ignoring case. 0 when there is no tree document.
-qint16 SearchInLHXML(const QString& name);
+int SearchInLHXML(const QString& name);
 
 // The number of matches of the regular expression pattern in text (case ignored), or
 // -1 for an empty text. A start other than 0 first cuts text to its part from that
 // 1-based position (the caller's text changes). An invalid pattern is reported.
-qint16 Occurs(QString& text, const QString& pattern, qint16 start = 0);
+int Occurs(QString& text, const QString& pattern, int start = 0);
 
 // How often "<" + name + ">" stands in shownNames, compared as plain text ignoring
 // case: the number of connections labelled name (in any case) placed so far in one

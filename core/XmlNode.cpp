@@ -10,7 +10,7 @@
 #include <libxml/xpathInternals.h>
 
 #include <QHash>
-#include <unordered_map>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -70,9 +70,23 @@ struct Hint {
     int index;
 };
 using Hints = QHash<QPair<quintptr, QByteArray>, Hint>;
-std::unordered_map<xmlDocPtr, Hints>& allHints() {
-    static std::unordered_map<xmlDocPtr, Hints> hints;
-    return hints;
+
+// What the program keeps beside one document: the position hints of select, and the
+// nodes detached from the document (removed, or made and not yet placed), kept until
+// the document is freed so that handles into them never dangle. It hangs on the
+// document's _private field (application data: libxml2 leaves it alone, and libxslt
+// uses it only on documents of its own), so a document's state goes wherever the
+// document goes: a thread that holds a document touches no state of another's.
+struct DocumentState {
+    Hints hints;
+    std::unordered_set<xmlNodePtr> detached;
+};
+
+// The document's state; made on first use when make is set, else null when it has none.
+DocumentState* stateOf(xmlDocPtr doc, bool make) {
+    auto* state = static_cast<DocumentState*>(doc->_private);
+    if (!state && make) doc->_private = state = new DocumentState;
+    return state;
 }
 
 bool matches(xmlNodePtr n, const QByteArray& name) {
@@ -80,7 +94,7 @@ bool matches(xmlNodePtr n, const QByteArray& name) {
 }
 
 xmlNodePtr nth(xmlDocPtr doc, xmlNodePtr parent, const QByteArray& name, int index) {
-    Hints& hints = allHints()[doc];
+    Hints& hints = stateOf(doc, true)->hints;
     const auto key = qMakePair(quintptr(parent), name);
     xmlNodePtr n = parent->children;
     int at = 0;
@@ -102,35 +116,31 @@ xmlNodePtr nth(xmlDocPtr doc, xmlNodePtr parent, const QByteArray& name, int ind
     return nullptr;
 }
 
-// Nodes detached from a document (removed, or cloned and not yet placed) are kept here
-// until the document is freed, so handles into them never dangle.
-std::unordered_map<xmlDocPtr, std::unordered_set<xmlNodePtr>>& detached() {
-    static std::unordered_map<xmlDocPtr, std::unordered_set<xmlNodePtr>> nodes;
-    return nodes;
-}
-
 }  // namespace
 
-void structureChanged(_xmlDoc* doc) { allHints().erase(doc); }
+void structureChanged(_xmlDoc* doc) {
+    if (DocumentState* state = doc ? stateOf(doc, false) : nullptr) state->hints.clear();
+}
 
-void keepDetached(_xmlDoc* doc, _xmlNode* node) { detached()[doc].insert(node); }
+void keepDetached(_xmlDoc* doc, _xmlNode* node) {
+    if (doc && node) stateOf(doc, true)->detached.insert(node);
+}
 
 void placed(_xmlDoc* doc, _xmlNode* node) {
-    if (const auto it = detached().find(doc); it != detached().end()) it->second.erase(node);
+    if (DocumentState* state = doc ? stateOf(doc, false) : nullptr) state->detached.erase(node);
 }
 
 void forget(_xmlDoc* doc) {
-    allHints().erase(doc);
-    const auto it = detached().find(doc);
-    if (it == detached().end()) return;
+    const std::unique_ptr<DocumentState> state(stateOf(doc, false));
+    doc->_private = nullptr;
+    if (!state) return;
     // Every place that puts a node into a tree takes it off this list, so what is left
     // are roots of detached subtrees. The roots are picked before anything is freed, so
     // no freed node is looked at, and a node that stands in another kept subtree is
     // freed with it.
     std::vector<xmlNodePtr> roots;
-    for (xmlNodePtr node : it->second)
+    for (xmlNodePtr node : state->detached)
         if (!node->parent) roots.push_back(node);
-    detached().erase(it);
     for (xmlNodePtr node : roots) xmlFreeNode(node);
 }
 
@@ -163,7 +173,7 @@ XmlNodeList select(const std::shared_ptr<_xmlDoc>& doc, _xmlNode* context, const
     }
     const QByteArray xpath = platform::xml::xslPatternToXPath(pattern).toUtf8();
     xmlXPathContextPtr ctx = xmlXPathNewContext(doc.get());
-    if (!ctx) throw platform::RuntimeError(7, QStringLiteral("Out of memory"));
+    if (!ctx) throw platform::OutOfMemoryError();
     ctx->node = context ? context : reinterpret_cast<xmlNodePtr>(doc.get());
     // Prefixed names in a path resolve against the namespaces declared on the root.
     if (xmlNodePtr root = xmlDocGetRootElement(doc.get()))
@@ -174,7 +184,7 @@ XmlNodeList select(const std::shared_ptr<_xmlDoc>& doc, _xmlNode* context, const
     xmlSetStructuredErrorFunc(nullptr, nullptr);
     if (!result) {
         xmlXPathFreeContext(ctx);
-        throw platform::RuntimeError(-2147467259, QStringLiteral("Expected token in query string: ") + pattern);
+        throw platform::RuntimeError(platform::err::InvalidArgument, QStringLiteral("Expected token in query string: ") + pattern);
     }
     if (result->type == XPATH_NODESET && result->nodesetval) {
         const int n = result->nodesetval->nodeNr;
@@ -190,7 +200,7 @@ namespace {
 // The node's markup after prefix, in a buffer the caller frees with xmlBufferFree.
 xmlBufferPtr markup(_xmlNode* node, const char* prefix) {
     xmlBufferPtr buf = xmlBufferCreate();
-    if (!buf) throw platform::RuntimeError(7, QStringLiteral("Out of memory"));
+    if (!buf) throw platform::OutOfMemoryError();
     if (prefix) xmlBufferCCat(buf, prefix);
     xmlSaveCtxtPtr save = xmlSaveToBuffer(buf, "UTF-8", XML_SAVE_NO_DECL);
     if (node->type == XML_DOCUMENT_NODE)
@@ -237,7 +247,7 @@ void writeNode(_xmlNode* node, const char* prefix, const std::function<void(cons
         }
     };
     xmlSaveCtxtPtr save = xmlSaveToIO(put, nullptr, &sink, "UTF-8", XML_SAVE_NO_DECL);
-    if (!save) throw platform::RuntimeError(7, QStringLiteral("Out of memory"));
+    if (!save) throw platform::OutOfMemoryError();
     if (node->type == XML_DOCUMENT_NODE)
         xmlSaveDoc(save, reinterpret_cast<xmlDocPtr>(node));
     else
@@ -284,7 +294,7 @@ QString XmlNode::attribute(const QString& name) const {
 
 void XmlNode::setAttribute(const QString& name, const QString& value) {
     if (!isElement()) throw platform::RuntimeError(platform::err::ObjectRequired, QStringLiteral("Object required"));
-    xmlSetProp(m_node, X(name.toUtf8()), X(XmlSafeUtf8(value)));
+    if (!xmlSetProp(m_node, X(name.toUtf8()), X(XmlSafeUtf8(value)))) throw platform::OutOfMemoryError();
 }
 
 void XmlNode::removeAttribute(const QString& name) {
@@ -350,7 +360,8 @@ XmlNodeList XmlNode::selectNodes(const QString& pattern) const {
 XmlNode XmlNode::cloneNode(bool deep) const {
     if (!m_node) return {};
     xmlNodePtr copy = xmlDocCopyNode(m_node, m_doc.get(), deep ? 1 : 2);
-    if (copy) xmlutil::keepDetached(m_doc.get(), copy);
+    if (!copy) throw platform::OutOfMemoryError();
+    xmlutil::keepDetached(m_doc.get(), copy);
     return XmlNode(m_doc, copy);
 }
 
@@ -362,6 +373,7 @@ XmlNode XmlNode::appendChild(const XmlNode& child) {
         // A node of another document is copied in; a node already placed is moved.
         if (node->doc != m_node->doc) {
             node = xmlDocCopyNode(node, m_node->doc, 1);
+            if (!node) throw platform::OutOfMemoryError();
         } else {
             xmlutil::structureChanged(node->doc);
             xmlUnlinkNode(node);

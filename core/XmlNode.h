@@ -84,6 +84,11 @@ QByteArray nodeToUtf8(_xmlNode* node);
 // nodeToString's text as UTF-8, handed to write in parts as it is made, so a large
 // document is never held whole a second time. What write throws is thrown.
 void writeNode(_xmlNode* node, const char* prefix, const std::function<void(const char* data, size_t size)>& write);
+// What follows keeps state of each document beside the document itself (the position
+// hints of select, the detached nodes), never in a table shared by all: documents
+// used on different threads at once are independent, while one document is used by
+// one thread at a time.
+//
 // Position hints (see select) must be dropped when a node of doc is detached, and when
 // doc is freed.
 void structureChanged(_xmlDoc* doc);

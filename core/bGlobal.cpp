@@ -6,6 +6,7 @@
 #include "core/StartupInfo.h"
 #include "core/PasswordMask.h"
 #include "core/cXML.h"
+#include "platform/ado/OdbcText.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/os/Os.h"
 #include "platform/ui/Host.h"
@@ -15,8 +16,12 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTimer>
-#include <functional>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <new>
+#include <system_error>
 
 #ifndef MORVALEX_INSTALL_DATADIR
 #define MORVALEX_INSTALL_DATADIR "/usr/local/share/morvalex"
@@ -44,9 +49,9 @@ std::shared_ptr<cXML> oLHXML;
 std::shared_ptr<cXML> oHistoryXML;
 std::shared_ptr<cXML> oIndexXML;
 QString gTempPath;
-qint16 gConnectionIndex = 0;
-qint16 gGroupIndex = 0;
-qint16 gTableIndex = 0;
+int gConnectionIndex = 0;
+int gGroupIndex = 0;
+int gTableIndex = 0;
 QString gPreviewXPath;
 QString gReportNameSpace;
 bool gPrinterFriendly = false;
@@ -209,8 +214,20 @@ void FillDatabaseTypeTables() {
     gDBPanelIndex = {0, 0, 0, 0, 1, 1, 1, 1, 3, 3, 3, 2, 4, 5};
 }
 
+namespace {
+// Runs a procedure of the start-up with its error trap (StartupError).
+template <class F>
+void StartupTrap(const QString& source, F&& body) {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        StartupError(e, source);
+    }
+}
+}  // namespace
+
 void Main() {
-    Trap(QStringLiteral("bGlobal.Main"), [] {
+    StartupTrap(QStringLiteral("bGlobal.Main"), [] {
         gErrorOccurred = false;
         gHelpFile = AppPath() + QStringLiteral("/help/index.html");
         gApplicationTitle = QStringLiteral("Morvalex %1.%2").arg(MORVALEX_VERSION_MAJOR).arg(MORVALEX_VERSION_MINOR);
@@ -227,12 +244,19 @@ void Main() {
         gImportTriggers = true;
         // Structure copies and previews carry what the databases hold: they go to a
         // private folder of this run, never to the shared system folder.
-        DataFolder::Secure(DataPath());
-        RemoveStaleNewFiles(DataPath());
-        gTempPath = DataFolder::RunTempFolder(DataPath());
-        if (gTempPath.isEmpty())
-            throw platform::RuntimeError(platform::err::PathNotFound, QStringLiteral("Path not found: the temporary folder under \"") +
-                                                                          DataPath() + QStringLiteral("/temp\" cannot be made."));
+        const QString dataFolder = DataPath();
+        DataFolder::Secure(dataFolder);
+        RemoveStaleNewFiles(dataFolder);
+        gTempPath = DataFolder::RunTempFolder(dataFolder);
+        if (gTempPath.isEmpty()) {
+            const int why = errno;
+            throw platform::RuntimeError(
+                platform::err::PathNotFound,
+                QStringLiteral("The data folder \"%1\" cannot be used: the temporary folder \"%2\" cannot be made in it (%3). "
+                               "Make the folder writable, or name another one in MORVALEX_HOME.")
+                    .arg(QDir::toNativeSeparators(dataFolder), QDir::toNativeSeparators(dataFolder + QStringLiteral("/temp")),
+                         QString::fromLocal8Bit(std::strerror(why))));
+        }
         gCurrentUser = GetCurrentUser();
         {
             CLocalInfo info;
@@ -297,7 +321,8 @@ bool IsFailureCode(const QString& result) {
 }
 
 bool SetDatabaseQueries() {
-    return TrapValue(QStringLiteral("Main.SetDatabaseQueries"), [] {
+    bool loaded = false;
+    StartupTrap(QStringLiteral("Main.SetDatabaseQueries"), [&] {
         oQueriesXML = std::make_shared<cXML>();
         const QString text = ReadTextFile(AppPath() + QStringLiteral("/queries.mxq"));
         const QString plain = DecryptText(text, gPassPhrase2);
@@ -307,8 +332,9 @@ bool SetDatabaseQueries() {
             platform::ui::endProgram(1);
         }
         oQueriesXML->LoadXMLContent(plain);
-        return true;
-    }, false);
+        loaded = true;
+    });
+    return loaded;
 }
 
 // ---- temporary files, connection strings, validation ---------------------------------
@@ -335,10 +361,10 @@ void writeCopy(cXML& document, const QString& path) {
     try {
         document.WriteXMLFile(path);
     } catch (const platform::RuntimeError& e) {
-        // A full disk ends nothing: the structure stays loaded while its connection is
-        // current. The copy is recorded all the same, so that selecting the connection
-        // again says that its structure could not be loaded.
-        if (e.number() != platform::err::DiskFull) throw;
+        // A disk that fails the write ends nothing: the structure stays loaded while its
+        // connection is current. The copy is recorded all the same, so that selecting
+        // the connection again says that its structure could not be loaded.
+        if (!IsOutsideError(e.number())) throw;
         Critical(e.description() + QStringLiteral("\r\nThe structure is shown now; once you select another database, "
                                                   "Refresh this one to read it again."));
     }
@@ -425,15 +451,10 @@ QString databaseNameOf(const QString& text) {
 // The value of the first of keys (ODBC keywords, any case) the string sets, without the
 // braces ODBC allows around a value; "" when it sets none of them.
 QString odbcValue(const QString& connectionString, std::initializer_list<const char*> keys) {
-    for (const char* key : keys) {
-        for (const QString& part : connectionString.split(QLatin1Char(';'))) {
-            const qsizetype eq = part.indexOf(QLatin1Char('='));
-            if (eq < 0 || part.left(eq).trimmed().compare(QLatin1String(key), Qt::CaseInsensitive) != 0) continue;
-            QString value = part.mid(eq + 1).trimmed();
-            if (value.startsWith(QLatin1Char('{')) && value.endsWith(QLatin1Char('}'))) value = value.mid(1, value.size() - 2);
-            if (!value.isEmpty()) return value;
-        }
-    }
+    const QList<QPair<QString, QString>> pairs = platform::ado::odbc::attributes(connectionString);
+    for (const char* key : keys)
+        for (const auto& [name, value] : pairs)
+            if (name.compare(QLatin1String(key), Qt::CaseInsensitive) == 0 && !value.isEmpty()) return value;
     return {};
 }
 }  // namespace
@@ -467,7 +488,8 @@ void ParseConnectionString(const QString& sConnectionString) {
         // keys above come first where both are present.
         if (catalogueMode) return;
         if (!namedByDataSource) {
-            if (const QString database = odbcValue(sConnectionString, {"Database", "DBQ"}); !database.isEmpty()) {
+            // "DB" is the MariaDB and MySQL drivers' own key for the database.
+            if (const QString database = odbcValue(sConnectionString, {"Database", "DB", "DBQ"}); !database.isEmpty()) {
                 gDatabaseName = databaseNameOf(database);
                 gDataSource = gDatabaseName;
             }
@@ -522,6 +544,14 @@ void ShowError(long number, const QString& description, const QString& source, Q
 
 std::pair<long, QString> Describe(const std::exception& e) {
     if (const auto* r = dynamic_cast<const platform::RuntimeError*>(&e)) return {r->number(), r->description()};
+    // Memory the system did not give: for an allocation, or for a thread's stack.
+    const auto* failedCall = dynamic_cast<const std::system_error*>(&e);
+    if (dynamic_cast<const std::bad_alloc*>(&e) ||
+        (failedCall && (failedCall->code() == std::errc::not_enough_memory ||
+                        failedCall->code() == std::errc::resource_unavailable_try_again))) {
+        const platform::RuntimeError outOfMemory = platform::OutOfMemoryError();
+        return {outOfMemory.number(), outOfMemory.description()};
+    }
     return {platform::err::InvalidArgument, QString::fromLocal8Bit(e.what())};
 }
 
@@ -539,6 +569,7 @@ bool IsOutsideError(long number) {
     case 57:  // device I/O error
     case 58:  // file already exists
     case err::DiskFull:
+    case err::OutOfMemory:  // the system gave no more memory (a limit, or all of it used)
     case 67:  // too many files
     case 68:  // device unavailable
     case err::PermissionDenied:
@@ -573,6 +604,16 @@ void CommandError(const std::exception& e, const QString& source, const QString&
     // The user cancelled it: nothing to tell.
     if (number == kCancelled) return;
     Critical(abandoned + MaskPasswords(description));
+}
+
+void StartupError(const std::exception& e, const QString& source) {
+    const auto [number, description] = Describe(e);
+    if (!IsOutsideError(number)) {
+        ShowError(number, description, source);
+        return;
+    }
+    Critical(MaskPasswords(description) + QStringLiteral("\r\nMorvalex cannot start."));
+    platform::ui::endProgram(1);
 }
 
 void OpenWrittenFile(const QString& path) {

@@ -15,8 +15,8 @@
 #include <array>
 #include <exception>
 #include <functional>
-#include <type_traits>
 #include <memory>
+#include <utility>
 
 class cXML;
 class cGUID;
@@ -48,9 +48,9 @@ extern std::shared_ptr<cXML> oLHXML;
 extern std::shared_ptr<cXML> oHistoryXML;
 extern std::shared_ptr<cXML> oIndexXML;
 extern QString gTempPath;  // always ends in "/"
-extern qint16 gConnectionIndex;
-extern qint16 gGroupIndex;
-extern qint16 gTableIndex;
+extern int gConnectionIndex;
+extern int gGroupIndex;
+extern int gTableIndex;
 extern QString gPreviewXPath;
 extern QString gReportNameSpace;
 extern bool gPrinterFriendly;
@@ -142,61 +142,56 @@ using ErrorDialog = std::function<void(long number, const QString& description, 
 void SetErrorDialog(ErrorDialog dialog);
 
 // The error number and description of a caught exception (a RuntimeError keeps its
-// own; anything else becomes error 5 with its text).
+// own; an allocation, or a thread, that the system refused for want of memory is
+// error 7 "Out of memory"; anything else becomes error 5 with its text).
 std::pair<long, QString> Describe(const std::exception& e);
 
-// Runs body as a procedure with an error trap: an error is handed to ShowError with
-// the source text, and the procedure returns onError. ShowError does not normally
-// return (it ends the program); under a test host it does, and then onError counts.
+// ---- the one sorting of errors ------------------------------------------------------------
+// True for an error that comes from outside the program: a file or folder that cannot
+// be read, written or made, a full disk, memory the system does not give, a name the
+// file system refuses, a file that does not parse, a missing component (LibreOffice),
+// a database or driver error. False for a fault of the program itself.
+bool IsOutsideError(long number);
+// What a trap does with the error it caught: an error from outside the program is told
+// in one message (its description names what failed and why) and the program goes on;
+// a fault of the program goes to ShowError. The message is 'abandoned' ("The report
+// could not be saved. ", say) followed by the description. The caller has already
+// taken away what it half-wrote (AddedFiles, WriteFileAtomic) and leaves its windows
+// consistent.
+void CommandError(const std::exception& e, const QString& source, const QString& abandoned = QString());
+// What a trap of the start-up does with the error it caught: the program cannot start
+// without what failed (its data folder, the query catalogue), so an error from outside
+// the program is told in one message and the program ends cleanly (exit status 1); a
+// fault of the program goes to ShowError.
+void StartupError(const std::exception& e, const QString& source);
+
+// Runs body as a procedure with an error trap, the one trap of every procedure and
+// command: an error is handed to CommandError with the source text (an error from
+// outside the program abandons the procedure and is told once; a fault goes to
+// ShowError), and the procedure returns onError. ShowError does not normally return
+// (it ends the program); under a test host it does, and then onError counts. A step
+// whose caller must not go on after it failed uses TrapFault instead.
 template <class R, class F>
 R TrapValue(const QString& source, F&& body, R onError) {
     try {
         return body();
     } catch (const std::exception& e) {
-        const auto [number, description] = Describe(e);
-        ShowError(number, description, source);
+        CommandError(e, source);
         return onError;
     }
 }
 template <class F>
 void Trap(const QString& source, F&& body) {
-    try {
-        body();
-    } catch (const std::exception& e) {
-        const auto [number, description] = Describe(e);
-        ShowError(number, description, source);
-    }
+    TrapValue(source, [&] { body(); return true; }, false);
 }
-
-// ---- the one sorting of errors ------------------------------------------------------------
-// True for an error that comes from outside the program: a file or folder that cannot
-// be read, written or made, a full disk, a name the file system refuses, a file that
-// does not parse, a missing component (LibreOffice), a database or driver error. False
-// for a fault of the program itself.
-bool IsOutsideError(long number);
-// The error trap of a user's command: an error from outside the program is told in one
-// message (its description names what failed and why) and the program goes on; a fault
-// of the program goes to ShowError. The message is 'abandoned' ("The report could not
-// be saved. ", say) followed by the description. The caller has already taken away
-// what the command half-wrote (AddedFiles, WriteFileAtomic) and leaves its windows
-// consistent.
-void CommandError(const std::exception& e, const QString& source, const QString& abandoned = QString());
+// The trap of a user's command: the same trap, named for where it stands.
 template <class R, class F>
 R CommandTrapValue(const QString& source, F&& body, R onError) {
-    try {
-        return body();
-    } catch (const std::exception& e) {
-        CommandError(e, source);
-        return onError;
-    }
+    return TrapValue(source, std::forward<F>(body), onError);
 }
 template <class F>
 void CommandTrap(const QString& source, F&& body) {
-    try {
-        body();
-    } catch (const std::exception& e) {
-        CommandError(e, source);
-    }
+    Trap(source, std::forward<F>(body));
 }
 
 // The error trap of a step inside a command: a fault of the program is handed to

@@ -60,17 +60,13 @@ void compactValue(xmlAttrPtr attr) {
 // A new attribute of an element that has none of that name: a short value goes straight
 // into its text node, never through a copy on the heap.
 void newProp(xmlNodePtr element, const xmlChar* name, const QByteArray& value) {
-    if (value.isEmpty()) {
-        xmlNewProp(element, name, nullptr);
-        return;
-    }
-    if (size_t(value.size()) >= kCompactCapacity) {
-        xmlNewProp(element, name, X(value));
+    if (value.isEmpty() || size_t(value.size()) >= kCompactCapacity) {
+        if (!xmlNewProp(element, name, value.isEmpty() ? nullptr : X(value))) throw platform::OutOfMemoryError();
         return;
     }
     xmlAttrPtr attr = xmlNewProp(element, name, nullptr);
     xmlNodePtr text = attr ? xmlNewDocText(element->doc, nullptr) : nullptr;
-    if (!text) return;
+    if (!text) throw platform::OutOfMemoryError();
     auto* inside = reinterpret_cast<xmlChar*>(&text->properties);
     memcpy(inside, value.constData(), size_t(value.size()) + 1);
     text->content = inside;
@@ -85,7 +81,9 @@ void setProp(xmlNodePtr element, const QByteArray& name, const QByteArray& value
         newProp(element, X(name), value);
         return;
     }
-    compactValue(xmlSetProp(element, X(name), value.isEmpty() ? nullptr : X(value)));
+    const xmlAttrPtr attr = xmlSetProp(element, X(name), value.isEmpty() ? nullptr : X(value));
+    if (!attr) throw platform::OutOfMemoryError();
+    compactValue(attr);
 }
 
 // Text as libxml2 takes it. Printable ASCII (and tab, line feed, carriage return) is the
@@ -249,6 +247,7 @@ cXML::~cXML() = default;
 
 void cXML::NewDocument() {
     m_doc = own(newDoc());
+    if (!m_doc) throw platform::OutOfMemoryError();
     m_root = nullptr;
     m_declaration = true;
 }
@@ -290,6 +289,7 @@ XmlNode cXML::InitXMLFile(const QString& sRootName, const QStringList& aAttribut
     return bGlobal::TrapValue(QStringLiteral("InitXMLFile"), [&] {
         NewDocument();
         m_root = xmlNewDocNode(m_doc.get(), nullptr, X(sRootName.toUtf8()), nullptr);
+        if (!m_root) throw platform::OutOfMemoryError();
         ApplyAttributeList(m_root, aAttributes);
         if (!bGlobal::gReportNameSpace.isEmpty()) AddNameSpace(bGlobal::gReportNameSpace, bGlobal::gReportNameSpaceURI);
         xmlDocSetRootElement(m_doc.get(), m_root);
@@ -302,6 +302,7 @@ XmlNode cXML::StartElement(const QString& sElementName, Apply&& applyAttributes)
     return bGlobal::TrapValue(QStringLiteral("CreateElement"), [&] {
         RequireDocument();
         m_current = xmlNewDocNode(m_doc.get(), nullptr, X(sElementName.toUtf8()), nullptr);
+        if (!m_current) throw platform::OutOfMemoryError();
         xmlutil::keepDetached(m_doc.get(), m_current);  // freed with the document unless appended
         applyAttributes(m_current);
         return XmlNode(m_doc, m_current);
@@ -337,6 +338,7 @@ XmlNode cXML::CreateCDataElement(const QString& sCDATAContent) {
         RequireDocument();
         const QByteArray text = XmlSafeUtf8(sCDATAContent);
         m_cdata = xmlNewCDataBlock(m_doc.get(), X(text), int(text.size()));
+        if (!m_cdata) throw platform::OutOfMemoryError();
         xmlutil::keepDetached(m_doc.get(), m_cdata);  // freed with the document unless appended
         return XmlNode(m_doc, m_cdata);
     }, XmlNode());
@@ -380,11 +382,13 @@ QString cXML::GetHTMLOutput(const QString& sXSLFileName) {
 bool cXML::CopyDatabase(bool bSelected) {
     RequireDocument();
     m_outDoc = own(newDoc());
+    if (!m_outDoc) throw platform::OutOfMemoryError();
     XmlNode database = FindNode(QStringLiteral("DATABASE"));
     if (!database) noDocument();
     m_srcDatabase = database.raw();
     // Deep copy of everything, or the element alone filled with the selected objects.
     m_outDatabase = xmlDocCopyNode(m_srcDatabase, m_outDoc.get(), bSelected ? 2 : 1);
+    if (!m_outDatabase) throw platform::OutOfMemoryError();
     xmlDocSetRootElement(m_outDoc.get(), m_outDatabase);
     return !bSelected || AddSelectedChildren();
 }
@@ -402,8 +406,7 @@ bool cXML::CopySelected(cXML& oTarget) {
         return copied;
     } catch (const std::exception& e) {
         ReleaseCopy();
-        const auto [n, d] = bGlobal::Describe(e);
-        bGlobal::ShowError(n, d, QStringLiteral("cXML.CopySelected"));
+        bGlobal::CommandError(e, QStringLiteral("cXML.CopySelected"));
         return false;
     }
 }
@@ -466,8 +469,7 @@ bool cXML::AddSelectedChildren() {
                     xmlAddChild(m_outDatabase, xmlDocCopyNode(child, m_outDoc.get(), 1));
         return true;
     } catch (const std::exception& e) {
-        const auto [n, d] = bGlobal::Describe(e);
-        bGlobal::ShowError(n, d, QStringLiteral("AddSelectedChildren"));
+        bGlobal::CommandError(e, QStringLiteral("AddSelectedChildren"));
         return false;
     }
 }
@@ -514,7 +516,9 @@ void cXML::SetCDataContent(const QString& sCDATAContent, const QString& sTargetX
         XmlNode target = FindNode(sTargetXPath);
         if (!target) noDocument();
         const QByteArray text = XmlSafeUtf8(sCDATAContent);
-        xmlAddChild(target.raw(), xmlNewCDataBlock(m_doc.get(), X(text), int(text.size())));
+        xmlNodePtr cdata = xmlNewCDataBlock(m_doc.get(), X(text), int(text.size()));
+        if (!cdata) throw platform::OutOfMemoryError();
+        xmlAddChild(target.raw(), cdata);
     });
 }
 
@@ -643,6 +647,7 @@ bool cXML::AppendRootNode(const XmlNode& oTempRootNode, const QString& sTempXSLF
         NewDocument();
         if (!sTempXSLFile.isEmpty()) AddXSLProcessingInstruction(sTempXSLFile);
         xmlNodePtr root = xmlDocCopyNode(oTempRootNode.raw(), m_doc.get(), 1);
+        if (!root) throw platform::OutOfMemoryError();
         xmlAddChild(reinterpret_cast<xmlNodePtr>(m_doc.get()), root);
         m_root = root;
         return true;

@@ -16,8 +16,8 @@ namespace {
 
 bool isComponentError(long n) { return n == 429 || n == 430 || n == 339; }
 
-// A missing component ends the program after its own message; anything else goes to
-// the error reporter.
+// A missing component ends the program after its own message; anything else is
+// sorted as a start-up error (StartupError).
 template <class F>
 void guarded(const QString& source, F&& body) {
     try {
@@ -29,7 +29,7 @@ void guarded(const QString& source, F&& body) {
                                              "Check and try again later.\r\n") + d);
             platform::ui::endProgram(1);
         }
-        bGlobal::ShowError(n, d, source);
+        bGlobal::StartupError(e, source);
     }
 }
 }  // namespace

@@ -388,7 +388,9 @@ QString frmDatabaseExplorer::PanelText(int panel) const {
 bool frmDatabaseExplorer::AddCSSFileNames() {
     return TrapValue(source("AddCSSFileNames"), [&] {
         const QDir styles(AppPath() + QStringLiteral("/styles"));
-        if (!styles.exists()) throw platform::RuntimeError(platform::err::PathNotFound, QStringLiteral("Path not found"));
+        if (!styles.exists())
+            throw platform::RuntimeError(platform::err::PathNotFound,
+                                         QStringLiteral("Path not found: ") + QDir::toNativeSeparators(styles.path()));
         for (const QFileInfo& file :
              styles.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase)) {
             const QString extension = file.suffix();

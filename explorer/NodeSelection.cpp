@@ -16,7 +16,13 @@ namespace NodeSelection {
 namespace {
 
 const QString kReport = QStringLiteral("Report");
-const QString kScale = QStringLiteral("Scale");  // an exact numeric column's scale, beside Length
+const QString kScale = QStringLiteral("Scale");  // a numeric column's scale, beside Length
+// The type as the engine declares it, length and all; shown in the Datatype cell of
+// a column that has it. A document written before it was read has only Datatype and
+// Length.
+const QString kDeclaredType = QStringLiteral("DeclaredType");
+const QString kDatatype = QStringLiteral("Datatype");
+const QString kLength = QStringLiteral("Length");
 
 [[noreturn]] void typeMismatch() { throw platform::RuntimeError(platform::err::TypeMismatch, QStringLiteral("Type mismatch")); }
 
@@ -153,8 +159,8 @@ Load MakeCurrent(int g, int c) {
     if (!oLHXML) throw platform::RuntimeError(platform::err::ObjectRequired, QStringLiteral("Object required"));
     const bool current = g == gGroupIndex && c == gConnectionIndex;
     if (!current) {
-        gGroupIndex = qint16(g);
-        gConnectionIndex = qint16(c);
+        gGroupIndex = g;
+        gConnectionIndex = c;
     }
     const XmlNode connection = oLHXML->HasDocument() ? oLHXML->FindNode(TreeDocument::ConnectionPath(g, c)) : XmlNode();
     if (!connection) return current ? Load::AlreadyCurrent : Load::NoConnection;
@@ -291,17 +297,23 @@ ObjectDetails DetailsOf(cXML& structure, const QString& sXPath) {
     case DetailView::Columns: {
         // The list's columns are the attributes of every COLUMN, in the order they
         // first appear: an attribute only some columns carry (Identity, Generated)
-        // has its own list column, blank on the others.
+        // has its own list column, blank on the others. A column with a declared type
+        // shows it as its Datatype and leaves its Length blank; the Length list column
+        // stands only while some column has no declared type.
         const XmlNodeList children = object ? object.childElements() : XmlNodeList();
         QStringList names;
+        bool undeclared = false;
         for (const XmlNode& column : children) {
             if (column.nodeName() != QLatin1String("COLUMN")) continue;
+            undeclared = undeclared || !column.hasAttribute(kDeclaredType);
             for (const auto& attribute : column.attributes()) {
                 const QString& name = attribute.first;
-                if (name.toUpper() == QLatin1String("PRIMARY_KEY") || name == kScale) continue;  // Scale: shown with the length
+                // Scale is shown with the length, the declared type as the Datatype.
+                if (name.toUpper() == QLatin1String("PRIMARY_KEY") || name == kScale || name == kDeclaredType) continue;
                 if (!names.contains(name)) names << name;
             }
         }
+        if (!undeclared) names.removeAll(kLength);
         for (const QString& name : names) out.list.columns.append({name, CaptionOf(name)});
         for (const XmlNode& column : children) {
             if (column.nodeName() != QLatin1String("COLUMN")) continue;
@@ -309,12 +321,14 @@ ObjectDetails DetailsOf(cXML& structure, const QString& sXPath) {
             ListRow row;
             for (const auto& [name, value] : column.attributes())
                 if (name.toUpper() == QLatin1String("PRIMARY_KEY") && !value.isEmpty()) row.imageKey = QStringLiteral("PRIMARYKEY");
+            const bool declared = column.hasAttribute(kDeclaredType);
             for (qsizetype i = 0; i < names.size(); ++i) {
                 const QString& name = names[i];
                 const QString value = column.attribute(name);
-                const QString shown = name == QLatin1String("Length") && column.hasAttribute(kScale)
-                                          ? value + QLatin1Char(',') + column.attribute(kScale)
-                                          : value;
+                QString shown = value;
+                if (declared && name == kDatatype) shown = column.attribute(kDeclaredType);
+                else if (declared && name == kLength) shown.clear();
+                else if (name == kLength && column.hasAttribute(kScale)) shown = value + QLatin1Char(',') + column.attribute(kScale);
                 if (i == 0)
                     row.text = shown;
                 else

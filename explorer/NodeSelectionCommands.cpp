@@ -83,7 +83,7 @@ void frmDatabaseExplorer::ShowSelection(QTreeWidgetItem* Node) {
     if (!Node) return;
     for (QTreeWidgetItem* up = Node->parent(); up; up = up->parent()) up->setExpanded(true);
     trvMain->setCurrentItem(Node);
-    iCurrentNodeIndex = qint16(TreeNodes::Index(Node));
+    iCurrentNodeIndex = TreeNodes::Index(Node);
     // Asking again whether to connect would come out of nowhere.
     if (TreeNodes::ImageKey(Node) == kStopped) return;
     trvMain_NodeClick(Node);
@@ -92,7 +92,7 @@ void frmDatabaseExplorer::ShowSelection(QTreeWidgetItem* Node) {
 void frmDatabaseExplorer::trvMain_NodeClick(QTreeWidgetItem* Node) {
     CommandTrap(source("trvMain_NodeClick"), [&] {
         if (!Node) objectRequired();
-        miLastNodeIndex = qint16(TreeNodes::Index(Node));
+        miLastNodeIndex = TreeNodes::Index(Node);
         sbPanels[1]->setText(Node->text(0));
         const NodeSelection::NodeValue node = ValueOf(Node);
         if (node.tag.isEmpty()) return;
@@ -177,13 +177,13 @@ bool frmDatabaseExplorer::ProcessTagValue(const NodeSelection::NodeValue& node, 
         if (!node.isCode) return node.key.isEmpty() ? false : LoadCurrentDB(node);
 
         miNodeLevel = qint16(node.level);
-        if (node.hasIndex) miNodeIndex = qint16(node.index);
+        if (node.hasIndex) miNodeIndex = node.index;
         if (miNodeLevel != 2) return LoadCurrentDB(node);
 
         // A group: a new connection of it takes the position after its last one (its
         // "(No Item)" placeholder is no connection).
         gGroupIndex = miNodeIndex;
-        qint16 connections = 0;
+        int connections = 0;
         for (int i = 0; i < Node->childCount(); ++i)
             if (!TreeNodes::Key(Node->child(i)).startsWith(QLatin1String("NoItem_"))) ++connections;
         gConnectionIndex = connections;

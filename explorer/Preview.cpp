@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
+#include <algorithm>
+#include <cstring>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
@@ -26,6 +28,89 @@ bool reported(const XmlNode& node) {
     bool ok = false;
     const double value = node.attribute(QStringLiteral("Report")).trimmed().toDouble(&ok);
     return ok && value == 1;
+}
+
+[[noreturn]] void outOfMemory() { throw platform::OutOfMemoryError(); }
+
+bool isText(xmlNodePtr node) { return node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE; }
+
+size_t length(xmlNodePtr text) { return text->content ? strlen(reinterpret_cast<const char*>(text->content)) : 0; }
+
+// True when every text of the subtree is within kShownText and all of them together
+// within left; counts them into used.
+bool textsFit(xmlNodePtr node, size_t left, size_t& used) {
+    size_t own = 0;
+    for (xmlNodePtr child = node->children; child; child = child->next) {
+        if (isText(child)) {
+            own += length(child);
+            if (own > size_t(kShownText)) return false;
+        } else if (child->type == XML_ELEMENT_NODE && !textsFit(child, left, used)) {
+            return false;
+        }
+    }
+    used += own;
+    return used <= left;
+}
+
+// Where a text of UTF-8 bytes is cut to at most room bytes: never inside a character,
+// nor inside the line-break marker "<BR/>".
+size_t cutAt(const xmlChar* text, size_t room) {
+    size_t at = room;
+    while (at > 0 && (text[at] & 0xC0) == 0x80) --at;
+    static constexpr char kMarker[] = "<BR/>";
+    for (size_t back = 1; back < sizeof kMarker - 1 && back <= at; ++back)
+        if (text[at - back] == '<') {
+            if (strncmp(reinterpret_cast<const char*>(text + at - back), kMarker, back) == 0) at -= back;
+            break;
+        }
+    return at;
+}
+
+// A copy of source for doc, each element's text (its text and CDATA children together)
+// cut to kShownText bytes and all texts together to what left allows; left is reduced
+// by what the copy holds. An object whose texts fit is copied whole.
+xmlNodePtr copyBounded(xmlNodePtr source, xmlDocPtr doc, size_t& left) {
+    size_t used = 0;
+    if (textsFit(source, left, used)) {
+        xmlNodePtr copy = xmlDocCopyNode(source, doc, 1);
+        if (!copy) outOfMemory();
+        left -= used;
+        return copy;
+    }
+    xmlNodePtr copy = xmlDocCopyNode(source, doc, 2);  // the element and its attributes
+    if (!copy) outOfMemory();
+    size_t room = size_t(kShownText);
+    bool cut = false;
+    for (xmlNodePtr child = source->children; child; child = child->next) {
+        xmlNodePtr part = nullptr;
+        if (child->type == XML_ELEMENT_NODE) {
+            part = copyBounded(child, doc, left);
+        } else if (!isText(child)) {
+            part = xmlDocCopyNode(child, doc, 1);
+        } else if (cut) {
+            continue;  // past the cut: left out
+        } else if (const size_t size = length(child); size <= std::min(room, left)) {
+            part = xmlDocCopyNode(child, doc, 1);
+            room -= size;
+            left -= size;
+        } else {
+            const size_t keep = cutAt(child->content, std::min(room, left));
+            QByteArray text(reinterpret_cast<const char*>(child->content), qsizetype(keep));
+            if (keep > 0) text += "<BR/><BR/>";
+            text += kTextCut;
+            const auto* bytes = reinterpret_cast<const xmlChar*>(text.constData());
+            part = child->type == XML_CDATA_SECTION_NODE ? xmlNewCDataBlock(doc, bytes, int(text.size()))
+                                                         : xmlNewDocTextLen(doc, bytes, int(text.size()));
+            left -= keep;
+            cut = true;
+        }
+        if (!part) {
+            xmlFreeNode(copy);
+            outOfMemory();
+        }
+        xmlAddChild(copy, part);
+    }
+    return copy;
 }
 
 }  // namespace
@@ -45,35 +130,46 @@ QString CSSLink() {
 std::unique_ptr<cXML> Build(cXML& structure, const QString& sPreviewXPath, int* leftOut) {
     auto preview = std::make_unique<cXML>();
     int left = 0;
+    size_t textLeft = size_t(kShownTexts);
+    // Copies an object under the preview's DATABASE element, its texts bounded.
+    const auto show = [&](const XmlNode& object) {
+        const XmlNode database = preview->DocumentElement();
+        xmlAddChild(database.raw(), copyBounded(object.raw(), database.raw()->doc, textLeft));
+    };
     if (sPreviewXPath.contains(QLatin1Char('/'))) {
         const QString engine = gDatabaseType >= 0 && gDatabaseType < gDBTypeNames.size() ? gDBTypeNames.at(gDatabaseType) : QString();
         preview->InitXMLFile(QStringLiteral("DATABASE"),
                              {QStringLiteral("Name=") + gDatabaseName, QStringLiteral("DatabaseEngine=") + engine,
                               QStringLiteral("ServerName=") + gServerName, QStringLiteral("Time=") + TreeDocument::NowText()});
-        XmlNode database = preview->DocumentElement();
         int shown = 0;
         for (const XmlNode& node : structure.GetNodes(sPreviewXPath)) {
             if (!reported(node)) continue;
             if (shown < kShownObjects) {
-                database.appendChild(node);  // copied into the preview
+                show(node);
+                ++shown;
+            } else {
+                ++left;
+            }
+        }
+    } else if (const XmlNode node = structure.FindNode(sPreviewXPath)) {
+        // The element with its attributes, then its objects (the first kShownObjects
+        // of them).
+        const std::unique_ptr<xmlNode, decltype(&xmlFreeNode)> shell(xmlDocCopyNode(node.raw(), nullptr, 2), &xmlFreeNode);
+        if (!shell) outOfMemory();
+        preview->AppendRootNode(XmlNode(nullptr, shell.get()), StyleSheet());
+        int shown = 0;
+        for (const XmlNode& child : node.childNodes()) {
+            if (!child.isElement()) {
+                show(child);
+            } else if (shown < kShownObjects) {
+                show(child);
                 ++shown;
             } else {
                 ++left;
             }
         }
     } else {
-        const XmlNode node = structure.FindNode(sPreviewXPath);
-        const XmlNodeList objects = node ? node.childElements() : XmlNodeList();
-        if (objects.size() <= kShownObjects) {
-            preview->AppendRootNode(node, StyleSheet());  // the append copies the node
-        } else {
-            // The element with its attributes, then its first objects.
-            const std::unique_ptr<xmlNode, decltype(&xmlFreeNode)> shell(xmlDocCopyNode(node.raw(), nullptr, 2), &xmlFreeNode);
-            preview->AppendRootNode(XmlNode(nullptr, shell.get()), StyleSheet());
-            XmlNode database = preview->DocumentElement();
-            for (qsizetype i = 0; i < kShownObjects; ++i) database.appendChild(objects[i]);
-            left = int(objects.size()) - kShownObjects;
-        }
+        preview->AppendRootNode(node, StyleSheet());  // no such node: the append fails as it always has
     }
     if (leftOut) *leftOut = left;
     return preview;

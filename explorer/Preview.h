@@ -14,7 +14,11 @@
 // memory of the page view in check (about a third of a megabyte per object shown). Of
 // a larger selection (a folder of thousands of tables) it holds the first
 // kShownObjects; the page then says how many more are left out and that a report
-// holds them all, and the XML ends with a comment saying the same.
+// holds them all, and the XML ends with a comment saying the same. Texts are bounded
+// alike, so that a database with gigabytes of view text is previewed in some
+// megabytes: of each element's text (an object's SQL text) the preview holds at most
+// kShownText bytes of UTF-8, and of all its texts together at most kShownTexts; a
+// text cut short ends with a line saying so (kTextCut), and a report holds it whole.
 
 #include <QString>
 #include <memory>
@@ -32,6 +36,9 @@ QString StyleSheet();  // AppPath()/styles/preview.xsl
 QString CSSLink();
 
 constexpr int kShownObjects = 500;
+constexpr int kShownText = 1024 * 1024;
+constexpr int kShownTexts = 8 * 1024 * 1024;
+inline constexpr char kTextCut[] = "[The preview shows the start of this text only. A report holds it whole.]";
 // A preview of at most this many objects costs little to finish: the window finishes
 // it at once rather than on a worker thread.
 constexpr int kFinishedAtOnce = 25;

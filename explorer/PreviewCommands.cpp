@@ -9,6 +9,7 @@
 #include "platform/Error.h"
 
 #include <QTabWidget>
+#include <QThread>
 #include <QThreadPool>
 #include <atomic>
 
@@ -18,11 +19,20 @@ namespace {
 
 QString source(const char* procedure) { return QStringLiteral("frmDatabaseExplorer.") + QLatin1String(procedure); }
 
+// Milliseconds a preview's worker waits after handing its job back (tests only).
+std::atomic<int> g_previewWorkerPause{0};
+
 }  // namespace
 
-// A preview whose files a worker thread writes. The worker records the error it met
-// and then leaves the job alone; the window reads it after the worker has finished (a
-// queued call, or waiting for the pool).
+void frmDatabaseExplorer::SetPreviewWorkerPauseForTesting(int milliseconds) { g_previewWorkerPause = milliseconds; }
+
+// A preview whose files a worker thread writes. The job's documents were made on the
+// window thread and are freed there: the worker holds the job only while it writes the
+// files, then hands its hold back in a call queued to the window, so the last hold is
+// always let go on the window thread (after that call has run, or when the window is
+// deleted with the call still queued), also when a new selection has abandoned the
+// preview meanwhile. The worker records the error it met; the window reads it after
+// the worker has finished (the queued call, or waiting for the pool).
 struct frmDatabaseExplorer::PendingPreview {
     std::unique_ptr<Preview::Job> job;
     std::atomic<bool> abandoned{false};
@@ -83,7 +93,7 @@ void frmDatabaseExplorer::PreviewHTML(const QString& sPreviewXPath) {
         auto pending = std::make_shared<PendingPreview>();
         pending->job = std::move(job);
         m_pendingPreview = pending;
-        m_previewThread->start([this, pending] {
+        m_previewThread->start([this, pending = std::move(pending)]() mutable {
             if (!pending->abandoned) {
                 try {
                     Preview::Finish(*pending->job);
@@ -91,9 +101,11 @@ void frmDatabaseExplorer::PreviewHTML(const QString& sPreviewXPath) {
                     pending->error = std::current_exception();  // told on the window thread
                 }
             }
-            QMetaObject::invokeMethod(this, [this, pending] {
+            // The worker's hold goes with the call: from here on it holds nothing.
+            QMetaObject::invokeMethod(this, [this, pending = std::move(pending)] {
                 if (m_pendingPreview == pending) FinishPendingPreview();
             }, Qt::QueuedConnection);
+            if (const int pause = g_previewWorkerPause.load()) QThread::msleep(pause);
         });
     } catch (const std::exception& e) {
         // The previous selection's pages must not stand under the new selection.

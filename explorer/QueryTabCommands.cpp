@@ -292,8 +292,7 @@ bool frmDatabaseExplorer::ProcessQuery(const QString& sQuery) {
             ssQueryResult->setCurrentIndex(kMessagesTab);
             return false;
         }
-        const auto [n, d] = Describe(e);
-        ShowError(n, d, source("ProcessQuery"));
+        CommandError(e, source("ProcessQuery"));
         return false;
     }
 }
@@ -302,6 +301,12 @@ void frmDatabaseExplorer::ShowCancelled(const QString& sDetail) {
     AppendMessage(sDetail.isEmpty() ? QStringLiteral("The statement was cancelled.") : sDetail);
     ssQueryResult->setCurrentIndex(kMessagesTab);
     sbPanels[1]->setText(QStringLiteral("The statement was cancelled."));
+}
+
+bool frmDatabaseExplorer::CurrentConnectionRuns() const {
+    if (!oLHXML || !oLHXML->HasDocument()) return false;
+    const XmlNode connection = oLHXML->FindNode(TreeDocument::ConnectionPath(gGroupIndex, gConnectionIndex));
+    return connection && !connection.attribute(QStringLiteral("ConnectionString")).trimmed().isEmpty();
 }
 
 void frmDatabaseExplorer::OpenAllRows() {

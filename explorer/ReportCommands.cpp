@@ -217,7 +217,8 @@ QString frmDatabaseExplorer::PreviewContent() {
 }
 
 QString frmDatabaseExplorer::SavePreviewXML() {
-    return TrapValue(source("SavePreviewXML"), [&] {
+    // A step of the export commands: a page that cannot be read abandons the export.
+    return TrapFaultValue(source("SavePreviewXML"), [&] {
         return ReadTextFile(shownFile(wbReport));
     }, QString());
 }

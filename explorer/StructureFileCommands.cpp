@@ -58,7 +58,7 @@ void frmDatabaseExplorer::mnuSubFile_Click(int Index) {
     CommandTrap(source("mnuSubFile_Click"), [&] {
         if (trvMain->topLevelItemCount() == 0 || trvMain->topLevelItem(0)->childCount() == 0)
             AddNewGroupName(QStringLiteral("Morvalex Group"));
-        if (Index == 0) gConnectionIndex = qint16(connectionCount(gGroupIndex));
+        if (Index == 0) gConnectionIndex = connectionCount(gGroupIndex);
         switch (Index) {
         case 0: {
             QString file;
@@ -190,6 +190,7 @@ void frmDatabaseExplorer::RefreshDatabaseConnection(bool bUseFile) {
             const QString path = TreeDocument::ConnectionPath(gGroupIndex, gConnectionIndex);
             for (XmlNode child : oLHXML->FindNode(path).childElements()) child.remove();
             ParseConnectionString(connectionString);
+            if (!reader->ConnectedDatabase().isEmpty()) gDatabaseName = reader->ConnectedDatabase();
             done = reader->GenerateXML();
             if (!self || mbClosing) return;
             StopAnimation();

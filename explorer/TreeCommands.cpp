@@ -66,7 +66,7 @@ void frmDatabaseExplorer::trvMain_ContextKey() {
 
 void frmDatabaseExplorer::OpenNodeMenu(QTreeWidgetItem* Node, const QPoint& globalPos) {
     trvMain->setCurrentItem(Node);
-    iCurrentNodeIndex = qint16(TreeNodes::Index(Node));
+    iCurrentNodeIndex = TreeNodes::Index(Node);
     const NodeSelection::NodeValue node = ValueOf(Node);
     ProcessTagValue(node, Node);
     const int level = node.MenuLevel();
@@ -99,7 +99,7 @@ void frmDatabaseExplorer::OpenNodeMenu(QTreeWidgetItem* Node, const QPoint& glob
         enableItem(mnuSubLevel4, 1, collapsible);
         enableItem(mnuSubLevel4, 4, migrate && TreeMaintenance::IsTableEntry(node.tag));
         const QTreeWidgetItem* parent = Node->parent();
-        enableItem(mnuSubLevel4, 5, parent && parent->text(0).toLower() == QLatin1String("tables"));
+        enableItem(mnuSubLevel4, 5, CurrentConnectionRuns() && parent && parent->text(0).toLower() == QLatin1String("tables"));
         break;
     }
     }
@@ -208,7 +208,7 @@ void frmDatabaseExplorer::mnuSubLevel4_Click(int Index) {
 
 // ---- removals ------------------------------------------------------------------------------
 
-void frmDatabaseExplorer::DeleteConnection(qint16& iConnection) {
+void frmDatabaseExplorer::DeleteConnection(int& iConnection) {
     Trap(source("DeleteConnection"), [&] {
         if (!oLHXML) return;
         TreeMaintenance::DeleteConnection(*oLHXML, gGroupIndex, iConnection);
@@ -235,7 +235,7 @@ void frmDatabaseExplorer::DeleteAllDBGroups() {
 void frmDatabaseExplorer::ShowAfterRemoval(int g) {
     // No position names a connection: the next selection of any connection loads it,
     // even one that has moved into the removed one's place.
-    gGroupIndex = qint16(g);
+    gGroupIndex = g;
     gConnectionIndex = -1;
     oStructureXML.reset();
     gDatabaseType = 0;
@@ -258,7 +258,7 @@ void frmDatabaseExplorer::ShowAfterRemoval(int g) {
     if (!node) return;
     node->setExpanded(true);
     trvMain->setCurrentItem(node);
-    iCurrentNodeIndex = qint16(TreeNodes::Index(node));
+    iCurrentNodeIndex = TreeNodes::Index(node);
     SetLevelCommands(group ? 2 : 1, node);
     // The list shows what the node now selected holds.
     sbPanels[1]->setText(node->text(0));

@@ -100,7 +100,7 @@ void AddDBConnection(cXML& doc, const QString& sConnectionString) {
     gConnectionString = sConnectionString;
     const XmlNode group = doc.FindNode(GroupPath(gGroupIndex));
     if (!group) objectRequired();
-    gConnectionIndex = qint16(group.childNodes().size());
+    gConnectionIndex = int(group.childNodes().size());
     if (gDatabaseName.isEmpty()) gDatabaseName = QStringLiteral("Default");
     const int g = gGroupIndex, c = gConnectionIndex;
     const QStringList attributes = {
@@ -136,7 +136,7 @@ void AddFileConnection(cXML& doc, cXML& structure) {
 
     const XmlNode group = doc.FindNode(GroupPath(gGroupIndex));
     if (!group) return;  // no such group: nothing to add to
-    gConnectionIndex = qint16(group.childNodes().size());
+    gConnectionIndex = int(group.childNodes().size());
     const int g = gGroupIndex, c = gConnectionIndex;
     const QString databaseType = required(database, QStringLiteral("DatabaseType"));
     const QStringList attributes = {

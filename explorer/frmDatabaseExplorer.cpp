@@ -84,18 +84,18 @@ const QStringList kToolImageKeys = {QStringLiteral("DATABASEGROUP"), QStringLite
 QString animationFile() { return AppPath() + QStringLiteral("/images/gears.svg"); }
 
 // A procedure of the load path: a component that cannot be created ends the program
-// after its own message; anything else goes to the error reporter.
+// after its own message; anything else is sorted as every trap sorts it.
 template <class F>
 void loadGuard(const QString& src, F&& body) {
     try {
         body();
     } catch (const std::exception& e) {
-        const auto [n, d] = Describe(e);
+        const long n = Describe(e).first;
         if (n == 429 || n == 339) {
             Critical(QStringLiteral("Activex controls required for Morvalex is not installed properly, \r\nCheck and try again later."));
             platform::ui::endProgram(1);
         }
-        ShowError(n, d, src);
+        CommandError(e, src);
     }
 }
 
@@ -341,7 +341,7 @@ void frmDatabaseExplorer::FocusConnection() {
     });
 }
 
-void frmDatabaseExplorer::MigrateStructure(qint16 iGroup, qint16 iConnection, const QString& sSelectedTable) {
+void frmDatabaseExplorer::MigrateStructure(int iGroup, int iConnection, const QString& sSelectedTable) {
     Trap(source("MigrateStructure"), [&] {
         const NodeSelection::Load load = NodeSelection::MakeCurrent(iGroup, iConnection);
         if (load == NodeSelection::Load::NoConnection || load == NodeSelection::Load::LoadFailed) return;

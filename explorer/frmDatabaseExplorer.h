@@ -45,7 +45,7 @@ class frmDatabaseExplorer : public QMainWindow, public SharedForm<frmDatabaseExp
     Q_OBJECT
     friend class SharedForm<frmDatabaseExplorer>;
     // Written by the tree fill for the current connection's node.
-    Q_PROPERTY(qint16 iCurrentNodeIndex MEMBER iCurrentNodeIndex)
+    Q_PROPERTY(int iCurrentNodeIndex MEMBER iCurrentNodeIndex)
 public:
 
     QString FormName() const override { return QStringLiteral("frmDatabaseExplorer"); }
@@ -75,7 +75,7 @@ public:
     // table to pre-select ("" for none): (iGroup, iConnection, sSelectedTable).
     // Provided by frmStructureMigration::Install; without it the tree's "&Migrate"
     // commands are disabled.
-    static inline FormOpener<qint16, qint16, const QString&> ShowMigrationWizard;
+    static inline FormOpener<int, int, const QString&> ShowMigrationWizard;
 
     // ---- public procedures ----------------------------------------------------------
     void RenameCurrentGroup(const QString& sPGroupName);
@@ -91,6 +91,9 @@ public:
     // The last preview is still on its way: its files being written, or its pages
     // filling in.
     bool PreviewPending() const;
+    // Makes a long preview's worker wait this long after it has handed its job back to
+    // the window (0: not at all), so tests can widen that moment.
+    static void SetPreviewWorkerPauseForTesting(int milliseconds);
     QString SaveInWord(bool bSaveNow);
     void SaveNowInWord(const QString& sWordFileName);
     QString SaveXML(bool bSaveNow);
@@ -118,7 +121,7 @@ public:
     void ShowSelection(QTreeWidgetItem* Node);
     // Makes connection iConnection of group iGroup current (its structure loaded) and
     // opens the migration wizard for it, with sSelectedTable pre-selected ("" for none).
-    void MigrateStructure(qint16 iGroup, qint16 iConnection, const QString& sSelectedTable = QString());
+    void MigrateStructure(int iGroup, int iConnection, const QString& sSelectedTable = QString());
 
     // Progress of a catalogue reader started by this window; sets Cancel once the
     // window is closing.
@@ -293,7 +296,7 @@ public:
     MenuItems mnuSubOutput;
 
     // Index of the current tree node; 1 (the root) after load.
-    qint16 iCurrentNodeIndex = 1;
+    int iCurrentNodeIndex = 1;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -369,6 +372,9 @@ private:
     bool DropInputWhileQueryRuns(QObject* watched, QEvent* e);
     // The query tab says the statement was cancelled (sDetail, when given, says more).
     void ShowCancelled(const QString& sDetail);
+    // True when statements can run on the current connection: it has a connection
+    // string (a connection opened from a structure file has none).
+    bool CurrentConnectionRuns() const;
     // Switches the list's check boxes on or off (also for items added later).
     void SetListCheckBoxes(bool bOn);
 
@@ -377,7 +383,7 @@ private:
     void SetLevelCommands(int level, QTreeWidgetItem* Node);
     QTreeWidgetItem* CurrentNode() const;
     bool AskYesNo(const QString& question);
-    void DeleteConnection(qint16& iConnection);
+    void DeleteConnection(int& iConnection);
     void DeleteDBGroup();
     void DeleteAllDBGroups();
     // After a removal: no connection is current (gConnectionIndex -1, no structure
@@ -429,9 +435,9 @@ private:
 
     // Node selection: the last clicked node's index, the level and index of the last
     // level-code node.
-    qint16 miLastNodeIndex = 0;
+    int miLastNodeIndex = 0;
     qint16 miNodeLevel = 0;
-    qint16 miNodeIndex = 0;
+    int miNodeIndex = 0;
     // The object list: check boxes on, sorting on, the sort column and order, and a
     // fill in progress (check marks set by the program are no user's ticks).
     bool m_listCheckBoxes = false;

@@ -5,6 +5,7 @@
 #include "core/bGlobal.h"
 #include "core/cXML.h"
 #include "import/CatalogueQuery.h"
+#include "import/DeclaredType.h"
 #include "platform/OffThread.h"
 #include "platform/adox/Adox.h"
 #include "platform/ui/Host.h"
@@ -53,14 +54,15 @@ bool isTrue(const QVariant& v) {
     return v.toString().trimmed().compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
 }
 
-// The scale of a column whose ADO type is an exact numeric one (NUMERIC, DECIMAL), as
+// The scale of a column whose ADO type is an exact numeric one (NUMERIC, DECIMAL) or a
+// floating-point one declared with digits after the point (MariaDB's FLOAT(8,2)), as
 // the columns rowset gives it; "" for any other type and where the rowset has none.
-QString exactNumericScale(const QVariant& adoType, const QVariant& scale) {
+QString declaredScale(const QVariant& adoType, const QVariant& scale) {
     double code = 0;
     if (scale.isNull() || !scale.isValid() || !numeric(adoType, &code)) return {};
     using namespace platform::ado;
     const int type = int(code);
-    if (type != adNumeric && type != adDecimal) return {};
+    if (type != adNumeric && type != adDecimal && type != adSingle && type != adDouble) return {};
     return QString::number(scale.toInt());
 }
 
@@ -77,10 +79,9 @@ void AddToList(XmlNode& element, const QString& attribute, const QString& item) 
 
 bool atEnd(const RecordsetPtr& rs) { return !rs || rs->State() != platform::ado::adStateOpen || rs->IsBOF() || rs->IsEOF(); }
 
-qint16 next(qint16 n) {
-    if (n == 32767) throw RuntimeError(platform::err::Overflow, QStringLiteral("Overflow"));
-    return qint16(n + 1);
-}
+// The position after n: positions are ints, wider than any count of objects a
+// document can hold.
+int next(int n) { return n + 1; }
 
 QString now() { return QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat); }
 
@@ -292,8 +293,13 @@ QString cADODB::DocumentName(const QVariant& schema, const QVariant& name) const
 }
 
 QString cADODB::ObjectName(const QVariant& catalog, const QVariant& schema, const QVariant& name, bool listed) {
-    const QString documentName = DocumentName(schema, name);
-    if (listed || !m_objects.contains(documentName)) m_objects.insert(documentName, ObjectPlace{text(catalog), text(schema), text(name)});
+    const QString inSchema = text(schema), own = text(name), inCatalog = text(catalog);
+    QString documentName = DocumentName(schema, name);
+    // An object of another database (a key of one of its tables that refers to this
+    // one) is named with its database.
+    if (!inCatalog.isEmpty() && !m_connectedDatabase.isEmpty() && inCatalog != m_connectedDatabase)
+        documentName = NamePart(inCatalog) + QLatin1Char('.') + (inSchema.isEmpty() ? NamePart(own) : documentName);
+    if (listed || !m_objects.contains(documentName)) m_objects.insert(documentName, ObjectPlace{text(catalog), inSchema, own});
     return documentName;
 }
 
@@ -360,6 +366,16 @@ void cADODB::OpenConnection() {
     // thread of its own); the catalogue statements then wait in the event loop.
     m_connection.WaitInEventLoop = false;
     m_connection.Open();
+    m_connectedDatabase.clear();
+    if (const std::optional<QString> database = m_connection.CurrentDatabase()) {
+        if (database->isEmpty()) {
+            m_connection.Close();
+            throw RuntimeError(platform::ado::adErrGeneric,
+                               QStringLiteral("The connection names no database (its Database is missing or empty), so there "
+                                              "is nothing to document."));
+        }
+        m_connectedDatabase = *database;
+    }
     m_connection.WaitInEventLoop = true;
 }
 
@@ -594,6 +610,8 @@ void cADODB::ReadColumns(const QString& tableName) {
     const int identityAt = fallback ? rs->FieldIndex(QStringLiteral("IDENTITY_GENERATION")) : -1;
     const int generatedAt = fallback ? rs->FieldIndex(QStringLiteral("GENERATION_EXPRESSION")) : -1;
     const int storageAt = fallback ? rs->FieldIndex(QStringLiteral("GENERATION_STORAGE")) : -1;
+    const int declaredAt = fallback ? rs->FieldIndex(QStringLiteral("DECLARED_TYPE")) : -1;
+    const int descriptionAt = fallback ? rs->FieldIndex(QStringLiteral("DESCRIPTION")) : -1;
     for (; !rs->IsEOF(); rs->MoveNext()) {
         const QString column = text(rs->Fields(at[1]));
         m_columnLength = 0;
@@ -609,8 +627,9 @@ void cADODB::ReadColumns(const QString& tableName) {
         // the column's own type (timestamptz, an enum, a domain, a declared type) that
         // name is the one documented.
         QString dataType = typeNameAt >= 0 ? text(rs->Fields(typeNameAt)) : QString();
+        const bool typeCode = IsNumber(text(vType)) && numeric(vType, &code);
         if (dataType.isEmpty()) {
-            if (IsNumber(text(vType)) && numeric(vType, &code))
+            if (typeCode)
                 dataType = GetFieldType(qint32(code), characterLength, datetimePrecision, numericPrecision);
             else
                 dataType = text(vType);
@@ -635,11 +654,20 @@ void cADODB::ReadColumns(const QString& tableName) {
                             {{"Name", column}, {"Datatype", dataType}, {"Length", QString::number(m_columnLength)},
                              {"Ordinal_Position", text(rs->Fields(at[2]))}, {"Column_Default", columnDefault},
                              {"Null_Allowed", nullAllowed}, {"Check_Constraint", check}, {"Primary_Key", primaryKey}});
-        // Length holds an exact numeric type's precision; its scale follows the
-        // attributes every column has.
-        if (scaleAt >= 0) {
-            const QString scale = exactNumericScale(vType, rs->Fields(scaleAt));
-            if (!scale.isEmpty() && written) written.setAttribute(QStringLiteral("Scale"), scale);
+        // Length holds a numeric type's precision; its scale follows the attributes
+        // every column has.
+        const QString scale = scaleAt >= 0 ? declaredScale(vType, rs->Fields(scaleAt)) : QString();
+        if (!scale.isEmpty() && written) written.setAttribute(QStringLiteral("Scale"), scale);
+        // The type as the engine declares it, for the documents to show; where the
+        // engine gives no such text it is made from the type's name and sizes.
+        if (written) {
+            const QVariant declared = declaredAt >= 0 ? rs->Fields(declaredAt) : QVariant();
+            written.setAttribute(QLatin1String(DeclaredType::kAttribute),
+                                 declared.isValid() && !declared.isNull()
+                                     ? text(declared)
+                                     : DeclaredType::Compose(dataType,
+                                                             typeCode ? DeclaredType::OfAdoType(int(code)) : DeclaredType::OfTypeName(dataType),
+                                                             characterLength, numericPrecision, scale));
         }
         // An identity or generated column says so after them; a plain column carries
         // neither.
@@ -651,6 +679,10 @@ void cADODB::ReadColumns(const QString& tableName) {
             written.setAttribute(QStringLiteral("Generated"), generatedAt >= 0 ? text(rs->Fields(generatedAt)) : QString());
             written.setAttribute(QStringLiteral("Storage"), storage);
         }
+        // The column's comment, where the engine keeps one: the fact an Access column's
+        // description is.
+        const QString comment = descriptionAt >= 0 ? text(rs->Fields(descriptionAt)) : QString();
+        if (!comment.isEmpty()) written.setAttribute(QStringLiteral("Description"), comment);
     }
 }
 
@@ -721,12 +753,15 @@ QString cADODB::GetFieldType(qint32 lFieldType, qint64 lCHARACTER_MAXIMUM_LENGTH
 
 // ---- indexes and triggers ------------------------------------------------------------------
 
-void cADODB::GenerateIndexXML(const QString& sTableName) {
+void cADODB::GenerateIndexXML(const QString& sTableName) { GenerateIndexXML(sTableName, XmlNode()); }
+
+void cADODB::GenerateIndexXML(const QString& sTableName, const XmlNode& under) {
     TrapFault(QStringLiteral("GenerateIndexXML"), [&] {
         const KnownEntry& known = Known(catalogue::Indexes);
         const catalogue::Entry& entry = known.entry;
         if (!entry.exists()) return;
         const bool fallback = known.type == QLatin1String("ADO");
+        const bool inTree = !under;
         QString nameField = QStringLiteral("INDEX_NAME"), columnField = QStringLiteral("COLUMN_NAME"), descriptionField;
         if (!fallback) {
             const QStringList names = entry.columns(3);
@@ -738,11 +773,20 @@ void cADODB::GenerateIndexXML(const QString& sTableName) {
                                             ObjectRestriction(sTableName, 4), sTableName);
         if (atEnd(rs)) return;
         const int kindAt = fallback ? rs->FieldIndex(QStringLiteral("INDEX_KIND")) : -1;
-        qint16 i = 0;
+        const int prefixAt = fallback ? rs->FieldIndex(QStringLiteral("PREFIX_LENGTH")) : -1;
+        // What a rowset row says of its one column beyond its name: that it descends,
+        // that only its leading part is indexed ("link(190)").
+        const auto columnFacts = [&](XmlNode& index, const QString& column) {
+            if (column.isEmpty()) return;
+            if (descendingRow(rs)) AddToList(index, QStringLiteral("Descending"), column);
+            const QString prefix = prefixAt >= 0 ? text(rs->Fields(prefixAt)) : QString();
+            if (!prefix.isEmpty()) AddToList(index, QStringLiteral("Prefix"), column + QLatin1Char('(') + prefix + QLatin1Char(')'));
+        };
+        int i = 0;
         QString previous;
         XmlNode written;  // the INDEX element of the previous row's index
         for (; !rs->IsEOF(); rs->MoveNext()) {
-            if (i == 0 && previous.isEmpty()) AddTableFolder(QStringLiteral("INDEXES"), QStringLiteral("Indexes"), 5);
+            if (inTree && i == 0 && previous.isEmpty()) AddTableFolder(QStringLiteral("INDEXES"), QStringLiteral("Indexes"), 5);
             const QString indexName = text(rs->Fields(nameField));
             const QString nameEntry = QStringLiteral("Name=") + indexName;
             // A rowset names one column (or expression) per row, as the engine writes
@@ -761,7 +805,7 @@ void cADODB::GenerateIndexXML(const QString& sTableName) {
                     if (written && !columns.isEmpty()) {
                         written.setAttribute(QStringLiteral("Column_Name"),
                                              written.attribute(QStringLiteral("Column_Name")) + QLatin1Char(',') + columns);
-                        if (descendingRow(rs)) AddToList(written, QStringLiteral("Descending"), columns);
+                        columnFacts(written, columns);
                     }
                 }
                 continue;
@@ -779,11 +823,13 @@ void cADODB::GenerateIndexXML(const QString& sTableName) {
                 if (kindAt >= 0 && !text(rs->Fields(kindAt)).isEmpty()) words << text(rs->Fields(kindAt));
                 description = words.join(QLatin1Char(','));
             }
-            written = AddTableElement(QStringLiteral("INDEX"),
-                                      {{"Name", indexName}, {"Column_Name", columns}, {"Description", description},
-                                       {"Table_Name", sTableName}, {"Report", QStringLiteral("1")}, {"Migrate", QStringLiteral("0")}});
+            const std::initializer_list<XmlAttribute> attributes = {
+                {"Name", indexName}, {"Column_Name", columns}, {"Description", description},
+                {"Table_Name", sTableName}, {"Report", QStringLiteral("1")}, {"Migrate", QStringLiteral("0")}};
+            written = inTree ? AddTableElement(QStringLiteral("INDEX"), attributes)
+                             : AppendUnder(*oStructureXML, under, QStringLiteral("INDEX"), attributes);
             if (fallback && written) {
-                if (descendingRow(rs) && !columns.isEmpty()) AddToList(written, QStringLiteral("Descending"), columns);
+                columnFacts(written, columns);
                 // btree is the engines' default method: only another one is named.
                 const auto set = [&](const char* field, const char* attribute, bool (*keep)(const QString&)) {
                     if (!rs->HasField(QLatin1String(field))) return;
@@ -795,7 +841,7 @@ void cADODB::GenerateIndexXML(const QString& sTableName) {
                 set("INCLUDED_COLUMNS", "Include", [](const QString& v) { return !v.isEmpty(); });
                 set("FILTER_CONDITION", "Where", [](const QString& v) { return !v.isEmpty(); });
             }
-            AddTableItem(QStringLiteral("INDEX"), QStringLiteral("INDEXES"), indexName, i);
+            if (inTree) AddTableItem(QStringLiteral("INDEX"), QStringLiteral("INDEXES"), indexName, i);
             i = next(i);
         }
     });
@@ -813,7 +859,7 @@ void cADODB::GenerateTriggersXML(const QString& sTableName) {
         RecordsetPtr rs = fromRowset ? OpenRowset(platform::ado::adSchemaTriggers, ObjectRestriction(sTableName, 2), QStringLiteral("TRIGGER"))
                                      : execute(m_connection, catalogue::BuildCommand(entry, catalogue::Triggers, sTableName));
         if (atEnd(rs)) return;
-        qint16 i = 0;
+        int i = 0;
         for (; !rs->IsEOF(); rs->MoveNext()) {
             const QString name = text(rs->Fields(nameField));
             if (i == 0) AddTableFolder(QStringLiteral("TRIGGERS"), QStringLiteral("Triggers"), 6);
@@ -851,6 +897,7 @@ void cADODB::GenerateViewsXML() {
         const RecordsetPtr rs = openListing(m_connection, entry, catalogue::Views, fallback, platform::ado::adSchemaViews,
                                             Rowsets(QStringLiteral("VIEW")));
         if (atEnd(rs)) return;
+        const int materializedAt = fallback ? rs->FieldIndex(QStringLiteral("MATERIALIZED")) : -1;
         const int g = gGroupIndex, c = gConnectionIndex;
         const QString connection = ConnectionPath();
         for (; !rs->IsEOF(); rs->MoveNext()) {
@@ -864,12 +911,16 @@ void cADODB::GenerateViewsXML() {
                          {QStringLiteral("Name=") + name, QStringLiteral("Key=") + ItemKey(name, {g, c, m_view}),
                           QStringLiteral("RHXPath=DATABASE/VIEW[%1]").arg(m_view)},
                          connection + QStringLiteral("[%1]/VIEWS").arg(c), 0);
-            AddStructureElement(QStringLiteral("VIEW"),
-                                {QStringLiteral("Name=") + name, QStringLiteral("CreatedOn=") + text(rs->Fields(fields[3])),
-                                 QStringLiteral("Updatable=") + text(rs->Fields(fields[2])), QStringLiteral("Report=1"),
-                                 QStringLiteral("Migrate=0")},
-                                QStringLiteral("DATABASE"), 0);
+            XmlNode view = AddStructureElement(QStringLiteral("VIEW"),
+                                               {QStringLiteral("Name=") + name, QStringLiteral("CreatedOn=") + text(rs->Fields(fields[3])),
+                                                QStringLiteral("Updatable=") + text(rs->Fields(fields[2])), QStringLiteral("Report=1"),
+                                                QStringLiteral("Migrate=0")},
+                                               QStringLiteral("DATABASE"), 0);
             AddScript(QStringLiteral("DATABASE/VIEW"), m_view, brLines(text(rs->Fields(fields[1])), false, false));
+            // A view whose rows the engine stores says so, after the attributes every
+            // view has; its indexes follow its columns.
+            const bool materialized = fallback && view && materializedAt >= 0 && isTrue(rs->Fields(materializedAt));
+            if (materialized) view.setAttribute(QStringLiteral("Materialized"), QStringLiteral("True"));
 
             const KnownEntry& knownColumns = Known(catalogue::ViewColumns);
             const catalogue::Entry& columnsEntry = knownColumns.entry;
@@ -894,6 +945,8 @@ void cADODB::GenerateViewsXML() {
                     }
                 }
             }
+            if (materialized) GenerateIndexXML(name, view);
+            if (m_cancel) return;
             m_view = next(m_view);
         }
     });
@@ -902,7 +955,7 @@ void cADODB::GenerateViewsXML() {
 void cADODB::GenerateStoredProceduresXML() {
     TrapFault(QStringLiteral("GenerateStoredProceduresXML"), [&] {
         if (m_cancel) return;
-        qint16 s = 0;
+        int s = 0;
         if (!ReadsKind(gDatabaseType, catalogue::Procedures, Known(catalogue::Procedures))) return;
         const KnownEntry& known = Known(catalogue::Procedures);
         const catalogue::Entry& entry = known.entry;
@@ -1011,7 +1064,7 @@ void cADODB::GenerateForeignKeyElement(const QString& sTableName) {
             }
         }
         if (!atEnd(rs)) {
-            qint16 i = 0;
+            int i = 0;
             for (; !rs->IsEOF(); rs->MoveNext()) {
                 const QString name = text(rs->Fields(fields[0]));
                 const bool fromRowset = type == QLatin1String("ADO");
@@ -1046,72 +1099,69 @@ void cADODB::GenerateForeignKeyElement(const QString& sTableName) {
 }
 
 QVariant cADODB::GetCheckConstraints(const QString& sTableName, const QString& sColumnName) {
-    try {
-        const KnownEntry& known = Known(catalogue::CheckConstraints);
-        const catalogue::Entry& entry = known.entry;
-        if (Raise(QStringLiteral(" in ") + sTableName, QStringLiteral("check constraints(s)"), QStringLiteral("Checking for "), 20,
-                  QStringLiteral("Check constraint(s) in ") + sTableName))
-            return QVariant();
-        QString nameField = QStringLiteral("CONSTRAINT_NAME"), tableField, columnField, clauseField = QStringLiteral("CHECK_CLAUSE");
-        RecordsetPtr rs;
-        if (!entry.exists() || known.type == QLatin1String("ADO")) {
-            // The rowset's constraint names do not say their table and column; the
-            // constraint-column-usage rowset does, where the engine gives it.
-            try {
-                return ColumnCheckFromUsage(sTableName, sColumnName);
-            } catch (const platform::RuntimeError& e) {
-                if (e.number() != platform::ado::adErrNotSupported) throw;
-            }
-            rs = m_connection.OpenSchema(platform::ado::adSchemaCheckConstraints);
-        } else {
-            const QStringList names = entry.columns(4);
-            nameField = names[0];
-            tableField = names[1];
-            columnField = names[2];
-            clauseField = names[3];
-            rs = execute(m_connection, catalogue::BuildCommand(entry, catalogue::CheckConstraints, sTableName));
-        }
-        if (atEnd(rs)) return QVariant();
-        for (; !rs->IsEOF(); rs->MoveNext()) {
-            const QString constraint = text(rs->Fields(nameField));
-            QString table, column;
-            bool fromFields = !tableField.isEmpty() && !columnField.isEmpty();
-            if (fromFields && (!rs->HasField(tableField) || !rs->HasField(columnField)) && !constraint.isEmpty()) {
-                // The row source lacks a named field: find the constraint's column through
-                // the constraint-column-usage rowset instead.
-                QVariantList r;
-                for (int k = 0; k < 6; ++k) r << QVariant();
-                r << constraint;
-                RecordsetPtr usage = m_connection.OpenSchema(platform::ado::adSchemaConstraintColumnUsage, r);
-                if (atEnd(usage)) return QVariant(QString());
-                table = text(usage->Fields(QStringLiteral("TABLE_NAME"))).toUpper();
-                column = text(usage->Fields(QStringLiteral("COLUMN_NAME"))).toUpper();
-            } else if (fromFields) {
-                table = text(rs->Fields(tableField)).toUpper();
-                column = text(rs->Fields(columnField)).toUpper();
+    return TrapValue(QStringLiteral("cADODB.GetCheckConstraints"), [&]() -> QVariant {
+        try {
+            const KnownEntry& known = Known(catalogue::CheckConstraints);
+            const catalogue::Entry& entry = known.entry;
+            if (Raise(QStringLiteral(" in ") + sTableName, QStringLiteral("check constraints(s)"), QStringLiteral("Checking for "), 20,
+                      QStringLiteral("Check constraint(s) in ") + sTableName))
+                return QVariant();
+            QString nameField = QStringLiteral("CONSTRAINT_NAME"), tableField, columnField, clauseField = QStringLiteral("CHECK_CLAUSE");
+            RecordsetPtr rs;
+            if (!entry.exists() || known.type == QLatin1String("ADO")) {
+                // The rowset's constraint names do not say their table and column; the
+                // constraint-column-usage rowset does, where the engine gives it.
+                try {
+                    return ColumnCheckFromUsage(sTableName, sColumnName);
+                } catch (const platform::RuntimeError& e) {
+                    if (e.number() != platform::ado::adErrNotSupported) throw;
+                }
+                rs = m_connection.OpenSchema(platform::ado::adSchemaCheckConstraints);
             } else {
-                if (!constraint.contains(QLatin1Char('.'))) return QVariant(QString());
-                const QStringList parts = constraint.split(QLatin1Char('.'));
-                const auto unbracket = [](QString s) { return s.remove(QLatin1Char('[')).remove(QLatin1Char(']')); };
-                table = unbracket(parts.value(0));
-                column = unbracket(parts.value(1));
+                const QStringList names = entry.columns(4);
+                nameField = names[0];
+                tableField = names[1];
+                columnField = names[2];
+                clauseField = names[3];
+                rs = execute(m_connection, catalogue::BuildCommand(entry, catalogue::CheckConstraints, sTableName));
             }
-            if (table.startsWith(QLatin1Char('+'))) table = table.mid(1);
-            const bool match = fromFields ? (column == sColumnName.toUpper() && table == sTableName.toUpper())
-                                          : (column == sColumnName && table == sTableName);
-            if (match) return rs->Fields(clauseField);
+            if (atEnd(rs)) return QVariant();
+            for (; !rs->IsEOF(); rs->MoveNext()) {
+                const QString constraint = text(rs->Fields(nameField));
+                QString table, column;
+                bool fromFields = !tableField.isEmpty() && !columnField.isEmpty();
+                if (fromFields && (!rs->HasField(tableField) || !rs->HasField(columnField)) && !constraint.isEmpty()) {
+                    // The row source lacks a named field: find the constraint's column through
+                    // the constraint-column-usage rowset instead.
+                    QVariantList r;
+                    for (int k = 0; k < 6; ++k) r << QVariant();
+                    r << constraint;
+                    RecordsetPtr usage = m_connection.OpenSchema(platform::ado::adSchemaConstraintColumnUsage, r);
+                    if (atEnd(usage)) return QVariant(QString());
+                    table = text(usage->Fields(QStringLiteral("TABLE_NAME"))).toUpper();
+                    column = text(usage->Fields(QStringLiteral("COLUMN_NAME"))).toUpper();
+                } else if (fromFields) {
+                    table = text(rs->Fields(tableField)).toUpper();
+                    column = text(rs->Fields(columnField)).toUpper();
+                } else {
+                    if (!constraint.contains(QLatin1Char('.'))) return QVariant(QString());
+                    const QStringList parts = constraint.split(QLatin1Char('.'));
+                    const auto unbracket = [](QString s) { return s.remove(QLatin1Char('[')).remove(QLatin1Char(']')); };
+                    table = unbracket(parts.value(0));
+                    column = unbracket(parts.value(1));
+                }
+                if (table.startsWith(QLatin1Char('+'))) table = table.mid(1);
+                const bool match = fromFields ? (column == sColumnName.toUpper() && table == sTableName.toUpper())
+                                              : (column == sColumnName && table == sTableName);
+                if (match) return rs->Fields(clauseField);
+            }
+            return QVariant(QString());
+        } catch (const platform::RuntimeError& e) {
+            // A rowset the driver cannot give: no check is known.
+            if (e.number() == platform::ado::adErrNotSupported) return QVariant();
+            throw;
         }
-        return QVariant(QString());
-    } catch (const platform::RuntimeError& e) {
-        if (e.number() == platform::ado::adErrNotSupported || m_cancel) return QVariant();
-        ShowError(e.number(), e.description(), QStringLiteral("cADODB.GetCheckConstraints"));
-        return QVariant();
-    } catch (const std::exception& e) {
-        if (m_cancel) return QVariant();
-        const auto [n, d] = Describe(e);
-        ShowError(n, d, QStringLiteral("cADODB.GetCheckConstraints"));
-        return QVariant();
-    }
+    }, QVariant());
 }
 
 QVariant cADODB::ColumnCheckFromUsage(const QString& sTableName, const QString& sColumnName) {

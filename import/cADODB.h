@@ -75,24 +75,25 @@ public:
     static bool ReadsKind(int databaseType, int kind);
 
     platform::ado::Connection& Connection() { return m_connection; }
+    // The database the open connection works in, as its engine names it (MariaDB,
+    // MySQL, PostgreSQL); empty for an engine that does not say, or before a connect.
+    // A MariaDB or MySQL connection that names no database does not open: there would
+    // be nothing to document.
+    QString ConnectedDatabase() const { return m_connectedDatabase; }
 
 private:
-    // The program's error trap, except that a failure once the import is cancelled
-    // (the cancelled statement's own, or that of a link closed under it) only ends the
-    // import.
+    // The error trap of a step of the import, as bGlobal::TrapFault: an error from
+    // outside the program (a driver's refusal, say) abandons the import, whose trap in
+    // GenerateXML tells it once; a fault of the program is reported with the step's
+    // source. A failure once the import is cancelled (the cancelled statement's own, or
+    // that of a link closed under it) only ends the step.
     template <class F>
     void Trap(const QString& source, F&& body) {
-        bGlobal::Trap(source, [&] {
-            try {
-                body();
-            } catch (const std::exception&) {
-                if (!m_cancel) throw;
-            }
-        });
+        TrapValue(source, [&] { body(); return true; }, false);
     }
     template <class R, class F>
     R TrapValue(const QString& source, F&& body, R onError) {
-        return bGlobal::TrapValue(
+        return bGlobal::TrapFaultValue(
             source,
             [&]() -> R {
                 try {
@@ -119,6 +120,10 @@ private:
     // Tells the user why the connection could not be opened (the window thread).
     void ReportConnectFailure(const std::exception& e);
 
+    // GenerateIndexXML for the table being read (no 'under'), or for a materialized
+    // view: its INDEX elements under its VIEW element 'under', which has no tree
+    // folders.
+    void GenerateIndexXML(const QString& sTableName, const XmlNode& under);
     QString GetPrimaryKey(const QString& sTableName, const QString& sColumnName);
     bool IsNumber(const QString& text);
     void GenerateForeignKeyElement(const QString& sTableName);
@@ -211,10 +216,11 @@ private:
 
     platform::ado::Connection m_connection;
     QString m_connectionString;
+    QString m_connectedDatabase;  // ConnectedDatabase()
     QStringList m_rootAttributes;
     bool m_cancel = false;
-    qint16 m_table = 0;  // t: position of the table being read
-    qint16 m_view = 0;   // v: position of the next view
+    int m_table = 0;  // t: position of the table being read
+    int m_view = 0;   // v: position of the next view
     qint64 m_columnLength = 0;  // a rowset's unsigned 32-bit lengths too
     struct ObjectPlace {
         QString catalog;

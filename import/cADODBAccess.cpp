@@ -7,6 +7,7 @@
 
 #include "core/bGlobal.h"
 #include "core/cXML.h"
+#include "import/DeclaredType.h"
 #include "platform/adox/Adox.h"
 
 #include <QLocale>
@@ -25,6 +26,14 @@ QString propertyText(const QVariant& v) {
 }
 
 bool propertyTrue(const QVariant& v) { return !v.isNull() && v.toBool(); }
+
+// How Access gives the size of a type by its name there.
+DeclaredType::Size AccessSize(const QString& dataType) {
+    if (dataType == QLatin1String("Text") || dataType == QLatin1String("Long Text") || dataType == QLatin1String("Binary"))
+        return DeclaredType::Size::Length;
+    if (dataType == QLatin1String("Decimal")) return DeclaredType::Size::PrecisionScale;
+    return DeclaredType::Size::None;
+}
 
 }  // namespace
 
@@ -92,13 +101,18 @@ void cADODB::GenerateAccessTables() {
                      {"Primary_Key", primaryKey}});
                 // A Decimal's Length is its precision; its scale follows the attributes
                 // every column has.
-                if (column.Type == platform::ado::adNumeric && written)
-                    written.setAttribute(QStringLiteral("Scale"), QString::number(column.NumericScale));
+                const bool exact = column.Type == platform::ado::adNumeric;
+                if (exact && written) written.setAttribute(QStringLiteral("Scale"), QString::number(column.NumericScale));
+                // As Access shows it: a text's or binary's field size, a decimal's
+                // precision and scale, no size for the other types.
+                if (written)
+                    written.setAttribute(QLatin1String(DeclaredType::kAttribute),
+                                         DeclaredType::Compose(dataType, AccessSize(dataType), m_columnLength, m_columnLength,
+                                                               exact ? QString::number(column.NumericScale) : QString()));
             }
             GenerateIndexXML(name);
             if (m_cancel) return;
             GenerateForeignKeyElement(name);
-            if (m_table == 32767) throw platform::RuntimeError(6, QStringLiteral("Overflow"));
             ++m_table;
         }
     });
@@ -126,7 +140,6 @@ void cADODB::GenerateAccessViewsXML() {
                                  QStringLiteral("Report=1"), QStringLiteral("Migrate=0")},
                                 QStringLiteral("DATABASE"), 0);
             AddScript(QStringLiteral("DATABASE/VIEW"), m_view, script);
-            if (m_view == 32767) throw platform::RuntimeError(6, QStringLiteral("Overflow"));
             ++m_view;
         }
     });

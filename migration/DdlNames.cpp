@@ -130,8 +130,9 @@ QString JoinedName(const QString& documentName) {
     return parts.join(QLatin1Char('.'));
 }
 
-QString TableName(Target target, const QString& documentName) {
-    const QString name = JoinedName(documentName);
+QString TableName(Target target, const QString& documentName) { return JoinedTableName(target, JoinedName(documentName)); }
+
+QString JoinedTableName(Target target, const QString& name) {
     switch (target) {
     case Target::Access: return Bracketed(name);
     case Target::SqlServer: return DoubleQuoted(name);
@@ -146,6 +147,12 @@ QString ColumnName(Target target, const QString& name) {
 QString ColumnList(Target target, const QString& list) {
     QStringList out;
     for (const QString& part : list.split(QLatin1Char(','))) out << ColumnName(target, part.trimmed());
+    return out.join(QLatin1Char(','));
+}
+
+QString ColumnList(Target target, const QStringList& names) {
+    QStringList out;
+    for (const QString& name : names) out << ColumnName(target, name);
     return out.join(QLatin1Char(','));
 }
 

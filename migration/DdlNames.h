@@ -5,6 +5,7 @@
 // never change the statement it stands in.
 
 #include <QString>
+#include <QStringList>
 
 namespace ddl {
 
@@ -33,10 +34,14 @@ QString JoinedName(const QString& documentName);
 // A table's name in the target's statements (CREATE TABLE and every statement that
 // refers to the table afterwards): the document's name joined as JoinedName joins it.
 QString TableName(Target target, const QString& documentName);
+// The same for a name already joined (or chosen for the target).
+QString JoinedTableName(Target target, const QString& joinedName);
 // A column's name in the target's statements: CREATE TABLE and every key and index.
 QString ColumnName(Target target, const QString& name);
 // A column list as the structure document writes it ("a,b"), for a key or an index:
 // each name trimmed and written as ColumnName writes it.
 QString ColumnList(Target target, const QString& list);
+// Column names, each written as ColumnName writes it as it stands, joined by ",".
+QString ColumnList(Target target, const QStringList& names);
 
 }  // namespace ddl

@@ -86,6 +86,13 @@ void MigrationSession::Run(cMigrate& generator, const QString& destinationConnSt
     };
     generator.MigrationRuleNotCarried = [this](const QString& name, const QString& rules, const QString& targetDB,
                                                const QString& query) { RuleNotCarried(name, rules, targetDB, query); };
+    generator.MigrationTableRenamed = [this](const QString& name, const QString& targetName, const QString& takenName,
+                                             const QString& targetDB, const QString& query) {
+        TableRenamed(name, targetName, takenName, targetDB, query);
+    };
+    generator.MigrationIndexLeftOut = [this](const QString& name, const QString& expressions, const QString& targetDB) {
+        IndexLeftOut(name, expressions, targetDB);
+    };
     generator.SetConnectionString(destinationConnString);
     generator.SetDBXMLContent(structureXML);
     generator.ExecuteImmediately(true);
@@ -109,6 +116,8 @@ void MigrationSession::Run(cMigrate& generator, const QString& destinationConnSt
     generator.MigrationDataTypeError = nullptr;
     generator.MigrationDataTypeNarrowed = nullptr;
     generator.MigrationRuleNotCarried = nullptr;
+    generator.MigrationTableRenamed = nullptr;
+    generator.MigrationIndexLeftOut = nullptr;
 }
 
 void MigrationSession::AppendEntry(const QString& entry) {
@@ -141,6 +150,21 @@ void MigrationSession::RuleNotCarried(const QString& objectName, const QString& 
     AppendEntry(objectName + QStringLiteral(" was created without ") + rules + kCRLF +
                 QStringLiteral("Error Description: The target database cannot express this rule") + kCRLF +
                 QStringLiteral("Target Database: ") + targetDB + kCRLF + QStringLiteral("Query Executed: ") + query);
+}
+
+void MigrationSession::TableRenamed(const QString& objectName, const QString& targetName, const QString& takenName,
+                                    const QString& targetDB, const QString& query) {
+    AppendEntry(objectName + QStringLiteral(" was created as ") + targetName + kCRLF +
+                QStringLiteral("Error Description: Another table of the source takes the name ") + takenName +
+                QStringLiteral(" in the target database") + kCRLF + QStringLiteral("Target Database: ") + targetDB + kCRLF +
+                QStringLiteral("Query Executed: ") + query);
+}
+
+void MigrationSession::IndexLeftOut(const QString& objectName, const QString& expressions, const QString& targetDB) {
+    m_migrated.removeAll(objectName);
+    AppendEntry(objectName + QStringLiteral(" was not created") + kCRLF +
+                QStringLiteral("Error Description: The target database cannot index an expression: ") + expressions + kCRLF +
+                QStringLiteral("Target Database: ") + targetDB);
 }
 
 QString MigrationSession::ResultLine() const {

@@ -51,6 +51,13 @@ public:
     // A foreign key created without the rules named: it stays among the created
     // objects, and the log says what it lacks.
     void RuleNotCarried(const QString& objectName, const QString& rules, const QString& targetDB, const QString& query);
+    // A table created under a name of its own choosing, as another table took its
+    // name: it stays among the created objects, and the log gives both names.
+    void TableRenamed(const QString& objectName, const QString& targetName, const QString& takenName, const QString& targetDB,
+                      const QString& query);
+    // An index of an expression the target cannot create: it leaves the created
+    // objects, and the log names the expressions.
+    void IndexLeftOut(const QString& objectName, const QString& expressions, const QString& targetDB);
 
     // "Database objects selected have been migrated successfully.", "Database objects
     // transferred with errors." or "None of batabase objects were migrated.".

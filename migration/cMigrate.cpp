@@ -4,11 +4,12 @@
 #include "core/bGlobal.h"
 #include "core/cXML.h"
 
+#include "migration/ColumnLists.h"
+
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <QRegularExpression>
 
 using namespace bGlobal;
 using ddl::Target;
@@ -207,6 +208,39 @@ void cMigrate::RaiseWhile(const QString& name, const QString& type, const QStrin
     if (WhileMigrating) WhileMigrating(name, type, status);
 }
 
+void cMigrate::ChooseTableNames(const XmlNode& database) {
+    m_tableNames.clear();
+    // Most targets take names that differ only in case for one name.
+    QSet<QString> taken;
+    QList<XmlNode> later;
+    for (const XmlNode& table : database.childElements()) {
+        if (table.nodeName() != QLatin1String("TABLE") || !IsMarked(table)) continue;
+        const QString name = table.attribute(QStringLiteral("Name"));
+        const QString joined = ddl::JoinedName(name);
+        if (m_tableNames.contains(name)) continue;
+        if (taken.contains(joined.toLower())) {
+            later << table;
+            continue;
+        }
+        taken.insert(joined.toLower());
+        m_tableNames.insert(name, joined);
+    }
+    for (const XmlNode& table : later) {
+        const QString name = table.attribute(QStringLiteral("Name"));
+        const QString joined = ddl::JoinedName(name);
+        QString chosen;
+        for (int n = 2; chosen.isEmpty() || taken.contains(chosen.toLower()); ++n)
+            chosen = joined + QLatin1Char('_') + QString::number(n);
+        taken.insert(chosen.toLower());
+        m_tableNames.insert(name, chosen);
+    }
+}
+
+QString cMigrate::TableIn(Target target, const QString& documentName) const {
+    const auto chosen = m_tableNames.constFind(documentName);
+    return chosen == m_tableNames.constEnd() ? ddl::TableName(target, documentName) : ddl::JoinedTableName(target, *chosen);
+}
+
 bool cMigrate::GenerateTables(Target target, const QString& sSourceDB, bool stopOnFailure) {
     const QString key = KeyOf(target);
     sTargetDBType = key;
@@ -220,6 +254,7 @@ bool cMigrate::GenerateTables(Target target, const QString& sSourceDB, bool stop
     bool result = true;
     const XmlNode database = oSourceDoc->FindNode(QStringLiteral("DATABASE"));
     if (!database) return result;
+    ChooseTableNames(database);
     for (const XmlNode& table : database.childElements()) {
         if (table.nodeName() != QLatin1String("TABLE") || !IsMarked(table)) continue;
         const QString name = table.attribute(QStringLiteral("Name"));
@@ -257,10 +292,15 @@ bool cMigrate::GenerateTables(Target target, const QString& sSourceDB, bool stop
                            (notNull ? QStringLiteral(" NOT NULL") : QString());
         }
         const QString statement =
-            QStringLiteral("Create Table ") + ddl::TableName(target, name) + QLatin1Char('(') + columns.join(QLatin1Char(',')) + QLatin1Char(')');
-        if (!Run(statement, name)) result = false;
-        else if (MigrationDataTypeNarrowed)
-            for (const Narrowed& n : narrowed) MigrationDataTypeNarrowed(n.column, n.sourceType, n.targetType, n.narrowing, key, statement);
+            QStringLiteral("Create Table ") + TableIn(target, name) + QLatin1Char('(') + columns.join(QLatin1Char(',')) + QLatin1Char(')');
+        if (!Run(statement, name)) {
+            result = false;
+        } else {
+            if (MigrationDataTypeNarrowed)
+                for (const Narrowed& n : narrowed) MigrationDataTypeNarrowed(n.column, n.sourceType, n.targetType, n.narrowing, key, statement);
+            const QString own = ddl::JoinedName(name), chosen = m_tableNames.value(name, own);
+            if (chosen != own && MigrationTableRenamed) MigrationTableRenamed(name, chosen, own, key, statement);
+        }
         RaiseWhile(name, QStringLiteral("Table"), sStatusDone);
         ++lObjectsMigrated;
         AddToScript(statement);
@@ -305,30 +345,40 @@ XmlNode ImpliedPrimaryKey(cXML& doc, const XmlNode& table) {
 
 namespace {
 
-// The items of a ","-separated list of the structure document, trimmed.
-QStringList ListItems(const QString& list) {
-    QStringList items;
-    for (const QString& item : list.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        if (!item.trimmed().isEmpty()) items << item.trimmed();
-    return items;
-}
-
 // Whether the target's CREATE INDEX takes DESC after a column.
 bool TakesDescending(Target target) { return target != Target::SqlServer65 && target != Target::None; }
 
+// Whether the target's CREATE INDEX takes an expression where a column stands
+// (Oracle's function-based indexes).
+bool TakesExpressions(Target target) { return target == Target::Oracle; }
+
+// The names of the columns of the table an index stands under.
+QStringList TableColumns(const XmlNode& index) {
+    QStringList names;
+    for (const XmlNode& child : index.parentNode().childElements())
+        if (child.nodeName() == QLatin1String("COLUMN")) names << child.attribute(QStringLiteral("Name"));
+    return names;
+}
+
 // The key columns of an index in the target's statement, each descending one with
-// DESC where the statement can say so ('descending' false: never); appends to
-// dropped what the target cannot express of the source's index: its method, its
-// descending columns (where they mix with ascending ones), its included columns, its
-// predicate.
-QString IndexColumns(Target target, const XmlNode& index, bool descending, QStringList& dropped) {
-    const QStringList down = ListItems(index.attribute(QStringLiteral("Descending")));
+// DESC where the statement can say so ('descending' false: never), an expression
+// written as it stands; appends each expression to 'expressions' and to dropped what
+// the target cannot express of the source's index: its method, its descending
+// columns (where they mix with ascending ones), its included columns, its predicate.
+QString IndexColumns(Target target, const XmlNode& index, bool descending, QStringList& expressions, QStringList& dropped) {
+    const QStringList tableColumns = TableColumns(index);
+    const QList<ddl::ListItem> down = ddl::SplitColumnList(index.attribute(QStringLiteral("Descending")), tableColumns);
+    const auto isDown = [&](const ddl::ListItem& item) {
+        return std::any_of(down.cbegin(), down.cend(),
+                           [&](const ddl::ListItem& d) { return d.text == item.text && d.expression == item.expression; });
+    };
     QStringList columns, notDown;
-    for (const QString& column : ListItems(index.attribute(QStringLiteral("Column_Name")))) {
-        QString written = ddl::ColumnName(target, column);
-        if (down.contains(column)) {
+    for (const ddl::ListItem& item : ddl::SplitColumnList(index.attribute(QStringLiteral("Column_Name")), tableColumns)) {
+        QString written = item.expression ? item.text : ddl::ColumnName(target, item.text);
+        if (item.expression) expressions << item.text;
+        if (isDown(item)) {
             if (descending) written += QStringLiteral(" DESC");
-            else notDown << column;
+            else notDown << item.text;
         }
         columns << written;
     }
@@ -366,13 +416,19 @@ void cMigrate::GenerateIndexes(Target target) {
         const bool primaryKey = IsPrimaryKeyIndex(index);
         // None of the targets has index methods, included columns or partial indexes:
         // such an index is created over the whole table with its key columns, and
-        // what was left out is told.
-        QStringList dropped;
-        const QString columns = IndexColumns(target, index, !primaryKey && TakesDescending(target), dropped);
+        // what was left out is told. An index of an expression is made only where the
+        // target indexes expressions; elsewhere it is left out and told.
+        QStringList dropped, expressions;
+        const QString columns = IndexColumns(target, index, !primaryKey && TakesDescending(target), expressions, dropped);
+        if (!expressions.isEmpty() && (primaryKey || !TakesExpressions(target))) {
+            if (MigrationIndexLeftOut) MigrationIndexLeftOut(name, expressions.join(QStringLiteral(", ")), KeyOf(target));
+            continue;
+        }
         QString statement;
         if (primaryKey) {
             const bool bracketed = target == Target::SqlServer || target == Target::Access;
-            statement = QStringLiteral("Alter table ") + (bracketed ? ddl::Bracketed(ddl::JoinedName(table)) : ddl::TableName(target, table)) +
+            const QString chosen = m_tableNames.value(table, ddl::JoinedName(table));
+            statement = QStringLiteral("Alter table ") + (bracketed ? ddl::Bracketed(chosen) : TableIn(target, table)) +
                         QStringLiteral(" ADD CONSTRAINT ") + (bracketed ? ddl::DoubleQuoted(newName) : newName) +
                         QStringLiteral(" PRIMARY KEY (") + columns + QLatin1Char(')');
         } else {
@@ -385,7 +441,7 @@ void cMigrate::GenerateIndexes(Target target) {
             // The catalogue readers write the word as "Unique": any case counts.
             statement = QStringLiteral("Create ") +
                         (description.contains(QLatin1String("unique"), Qt::CaseInsensitive) ? QStringLiteral("UNIQUE ") : QString()) +
-                        QStringLiteral(" INDEX ") + indexName + QStringLiteral(" on ") + ddl::TableName(target, table) +
+                        QStringLiteral(" INDEX ") + indexName + QStringLiteral(" on ") + TableIn(target, table) +
                         QLatin1Char('(') + columns + QLatin1Char(')');
         }
         if (Run(statement, name) && !dropped.isEmpty() && MigrationRuleNotCarried)
@@ -477,11 +533,13 @@ void cMigrate::GenerateForeignKeys(Target target) {
             if (target == Target::Oracle) actions += QLatin1Char(' ') + deferrable;
             else dropped << deferrable;
         }
-        const QString statement = QStringLiteral("Alter table ") + ddl::TableName(target, key.foreignKeyTable) +
+        // Each element names one column as it stands: a name with a comma or a blank
+        // at either end is not split or trimmed.
+        const QString statement = QStringLiteral("Alter table ") + TableIn(target, key.foreignKeyTable) +
                                   QStringLiteral(" ADD CONSTRAINT ") + newName + QStringLiteral(" FOREIGN KEY (") +
-                                  ddl::ColumnList(target, key.related.join(QLatin1Char(','))) + QStringLiteral(") References ") +
-                                  ddl::TableName(target, key.primaryKeyTable) + QLatin1Char('(') +
-                                  ddl::ColumnList(target, key.referenced.join(QLatin1Char(','))) + QLatin1Char(')') + actions;
+                                  ddl::ColumnList(target, key.related) + QStringLiteral(") References ") +
+                                  TableIn(target, key.primaryKeyTable) + QLatin1Char('(') +
+                                  ddl::ColumnList(target, key.referenced) + QLatin1Char(')') + actions;
         if (Run(statement, key.name) && !dropped.isEmpty() && MigrationRuleNotCarried)
             MigrationRuleNotCarried(key.name, dropped.join(QStringLiteral(" and ")), KeyOf(target), statement);
         AddToScript(statement);

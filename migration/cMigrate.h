@@ -27,6 +27,7 @@
 #include <memory>
 
 class cXML;
+class XmlNode;
 
 class cMigrate {
 public:
@@ -60,6 +61,19 @@ public:
     std::function<void(const QString& ObjectName, const QString& Rules, const QString& TargetDBType,
                        const QString& QueryExecuted)>
         MigrationRuleNotCarried;
+    // A table created under another name than its own, because an earlier table of the
+    // source takes that name in the target ('"s.dot"."t.dot"' and '"s.dot.t.dot"' are
+    // both s.dot.t.dot there, and names differing only in case are one name in most
+    // targets). TakenName is the name the other table has; TargetName the one chosen;
+    // QueryExecuted the statement that created it.
+    std::function<void(const QString& ObjectName, const QString& TargetName, const QString& TakenName,
+                       const QString& TargetDBType, const QString& QueryExecuted)>
+        MigrationTableRenamed;
+    // An index not created because the target's statements cannot express it: it
+    // indexes an expression (Expressions, joined by ", ") and the target indexes
+    // columns only.
+    std::function<void(const QString& ObjectName, const QString& Expressions, const QString& TargetDBType)>
+        MigrationIndexLeftOut;
 
     // Loads the data-type map from AppPath()/DataTypes.mxd.
     cMigrate();
@@ -119,6 +133,12 @@ private:
     bool GenerateTables(ddl::Target target, const QString& sSourceDB, bool stopOnFailure);
     void GenerateIndexes(ddl::Target target);
     void GenerateForeignKeys(ddl::Target target);
+    // Gives every table marked for migration a name in the target that no other marked
+    // table has, in document order: a table keeps its own name unless an earlier one
+    // took it, else gets it followed by "_2", "_3", ...
+    void ChooseTableNames(const XmlNode& database);
+    // A table of the document by its name in the target's statements.
+    QString TableIn(ddl::Target target, const QString& documentName) const;
     // Runs the statement when ExecuteImmediately is set; a failure goes to MigrationError
     // with objectName and the statement, and returns false.
     bool Run(const QString& statement, const QString& objectName);
@@ -143,4 +163,7 @@ private:
     QHash<QString, QList<MapEntry>> m_map;
     bool m_mapLoaded = false;
     QSet<QString> m_usedNames;
+    // The document's names of the tables being migrated -> their names in the target,
+    // joined (ddl::JoinedName) and distinct.
+    QHash<QString, QString> m_tableNames;
 };

@@ -23,6 +23,7 @@ private:
 // Error numbers the program tests for by value.
 namespace err {
 constexpr long Overflow = 6;
+constexpr long OutOfMemory = 7;
 constexpr long PathFileAccessError = 75;
 constexpr long PermissionDenied = 70;
 constexpr long FileNotFound = 53;
@@ -41,5 +42,8 @@ constexpr long InvalidFileFormat = 321;
 // A text that could not be enciphered (the cipher library failed).
 constexpr long CipherFailed = 32756;
 }  // namespace err
+
+// The error of an allocation that failed: a std::bad_alloc, or a C library's null.
+inline RuntimeError OutOfMemoryError() { return RuntimeError(err::OutOfMemory, QStringLiteral("Out of memory")); }
 
 }  // namespace platform

@@ -1,14 +1,14 @@
 // Import benchmark: generates a schema of N tables (10 columns, a primary key, about
 // 1.5 indexes and one foreign key each, a view for every tenth table, triggers and
-// functions as --code asks) in PostgreSQL, in MariaDB and in a SQLite file, imports each through
-// cADODB as OTHERS in a child process, and prints wall time and peak memory beside
-// pg_dump --schema-only, mariadb-dump --no-data and sqlite3 .schema on the same schema,
-// and beside a bulk read
-// of the same facts with the engine's own client (the floor). The Access case imports
-// a copy of nwind.mdb as the wizard does (MS Access XP) beside mdb-schema on the same
-// file. Each import shows twice: the whole child process (start-up, import, teardown
-// of the documents at exit) and, below it, the connect and import alone as the child
-// times it; the floor excludes its interpreter's start-up.
+// functions as --code asks) in PostgreSQL, in MariaDB and in a SQLite file, imports
+// each through cADODB as OTHERS in a child process, and prints wall time and peak
+// memory beside pg_dump --schema-only, mariadb-dump --no-data --skip-lock-tables and
+// sqlite3 .schema on the same schema, and beside a bulk read of the same facts with
+// the engine's own client (the floor). The Access case imports a copy of nwind.mdb as the wizard does
+// (MS Access XP) beside mdb-schema on the same file. Each import shows twice: the
+// whole child process (start-up, import, teardown of the documents at exit) and,
+// below it, the connect and import alone as the child times it; the floor excludes its
+// interpreter's start-up.
 //
 //   bench_import [--sizes 500,5000,20000] [--engines postgresql,mariadb,sqlite,access] [--runs 3] [--work DIR]
 //                [--code none,sparse,dense] [--compare OTHER_BENCH_IMPORT] [--keep DIR]
@@ -20,7 +20,8 @@
 // --compare runs the import of another build of this program (a copy of the binary
 // before a change) beside this one's, the two alternating run by run so the machine's
 // load falls on both alike. --keep writes each import's structure and tree documents
-// under DIR (<engine>-<size>-<binary>-{structure,tree}.xml) so the two can be compared.
+// under DIR (<engine>-<size>-<code>-<binary>-{structure,tree}.xml) so the two can be
+// compared.
 // PostgreSQL comes from MORVALEX_TEST_PG_HOST/_PORT/_USER/_PASSWORD (bench/import/run
 // starts the test server and sets them), MariaDB from MORVALEX_TEST_MY_HOST/_PORT/_USER/
 // _PASSWORD; an engine without its server is skipped.
@@ -265,7 +266,12 @@ int main(int argc, char** argv) {
                     const QStringList client = mariadb.client("mariadb");
                     run(client + QStringList{QStringLiteral("-e"), QStringLiteral("DROP DATABASE IF EXISTS %1; CREATE DATABASE %1").arg(db)});
                     v.create = run(client + QStringList{db}, sqlFile);
-                    v.baseline = [=] { return run(mariadb.client("mariadb-dump") + QStringList{QStringLiteral("--no-data"), db}); };
+                    // Without --skip-lock-tables the dump locks every table first, which at
+                    // a few thousand tables takes it several times as long as its reads.
+                    v.baseline = [=] {
+                        return run(mariadb.client("mariadb-dump") +
+                                   QStringList{QStringLiteral("--no-data"), QStringLiteral("--skip-lock-tables"), db});
+                    };
                     const QString floorFile = work + QStringLiteral("/floor-mariadb.sql");
                     QFile f(floorFile);
                     f.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -371,7 +377,7 @@ int main(int argc, char** argv) {
                                             : QStringLiteral("schema made in %1 s").arg(v.create.seconds, 0, 'f', 1);
                 std::printf("%s, N = %d tables, code %s (%s); medians of %d runs (fastest-slowest)\n", qPrintable(engine), n,
                             bench::codeName(v.code), qPrintable(made), runs);
-                row(my ? "mariadb-dump --no-data" : pg ? "pg_dump --schema-only" : "sqlite3 .schema", base, base, bulk);
+                row(my ? "mariadb-dump, no lock" : pg ? "pg_dump --schema-only" : "sqlite3 .schema", base, base, bulk);
                 row(my   ? "bulk read (mariadb, I_S)"
                     : pg ? "bulk read (psql, pg_catalog)"
                          : "bulk read (python3 sqlite3)",

@@ -306,8 +306,8 @@ bool frmDatabaseConnection::UpdateXMLForReport() {
                 // A folder of a table (indexes, triggers, foreign keys) leads into its
                 // own table, the one its code names.
                 const qint16 level = qint16(LevelOf(tag));
-                const qint16 table = gTableIndex;
-                if (level >= 5 && level <= 7) gTableIndex = qint16(PositionOf(tag));
+                const int table = gTableIndex;
+                if (level >= 5 && level <= 7) gTableIndex = PositionOf(tag);
                 path = GetXPath(level);
                 gTableIndex = table;
             } else {

@@ -63,6 +63,9 @@ bool frmDatabaseConnection::Connect2DB() {
             oADO.reset();
             return false;
         }
+        // The connection is named after the database its server connected to, whichever
+        // key of the string (or of its data source) chose it.
+        if (!oADO->ConnectedDatabase().isEmpty()) gDatabaseName = oADO->ConnectedDatabase();
         frmDatabaseExplorer::instance().AddNewDBConnection(sConnectionString);
         m_added.Remember(gGroupIndex, gConnectionIndex);
         return true;

@@ -42,7 +42,7 @@ QString connectionPath(int g, int c) {
 
 // ---- the shared instance -------------------------------------------------------------------
 
-void frmStructureMigration::ShowWizard(qint16 iGroup, qint16 iConnection, const QString& sTable) {
+void frmStructureMigration::ShowWizard(int iGroup, int iConnection, const QString& sTable) {
     frmStructureMigration& wizard = instance();
     wizard.iSourceDatabaseGroup = iGroup;
     wizard.iSourceDatabaseNumber = iConnection;

@@ -35,7 +35,7 @@ class frmStructureMigration : public QDialog, public SharedForm<frmStructureMigr
 public:
     // Loads the wizard for the current connection with sTable pre-selected ("" for
     // none) and shows it modally; returns when it has closed.
-    static void ShowWizard(qint16 iGroup, qint16 iConnection, const QString& sTable);
+    static void ShowWizard(int iGroup, int iConnection, const QString& sTable);
     // Makes the main window's migrate procedure open this wizard.
     static void Install();
 
@@ -43,8 +43,8 @@ public:
     void Unload() override;
 
     // Set by the main window before the wizard loads.
-    qint16 iSourceDatabaseNumber = 0;
-    qint16 iSourceDatabaseGroup = 0;
+    int iSourceDatabaseNumber = 0;
+    int iSourceDatabaseGroup = 0;
     QString sSelectedTable;
 
     // ---- procedures and events ---------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace platform::ado {
 
@@ -200,6 +201,11 @@ public:
     // (the first existing schema of the search path); "" where the engine has no
     // schemas or does not say (then no rowset name is to be qualified).
     QString DefaultSchema() const;
+    // The database the connection works in, after Open, as the engine says it:
+    // MariaDB's and MySQL's DATABASE() (empty when the connection chose none),
+    // PostgreSQL's current_database(). Nothing where the engine is another: its driver
+    // may name a file or nothing at all.
+    std::optional<QString> CurrentDatabase() const;
 
 private:
     void RunWaiting(const std::function<void()>& work, bool cancellable);

@@ -199,6 +199,11 @@ public:
             const qsizetype at = deciding - failure.diagnostics.constData();
             errors.move(at, 0);
         }
+        if (!linkBroken && odbc::outOfMemory(failure, namesSqliteDriver(odbcString))) {
+            const RuntimeError outOfMemory = platform::OutOfMemoryError();
+            throw RuntimeError(outOfMemory.number(),
+                               outOfMemory.description() + QStringLiteral(". The driver reported: ") + description);
+        }
         throw RuntimeError(number, description);
     }
 
@@ -440,6 +445,22 @@ QString Connection::DefaultSchema() const {
         }
     }
     return *d->defaultSchema;
+}
+
+std::optional<QString> Connection::CurrentDatabase() const {
+    if (!d->odbc.isOpen()) return std::nullopt;
+    QString query;
+    switch (schema::engineFor(d->dbmsName)) {
+    case schema::Engine::MariaDB: query = QStringLiteral("SELECT DATABASE()"); break;
+    case schema::Engine::PostgreSQL: query = QStringLiteral("SELECT current_database()"); break;
+    default: return std::nullopt;
+    }
+    try {
+        const odbc::Result r = d->odbc.execute(query);
+        return r.rows.isEmpty() ? QString() : r.rows.first().value(0).toString();
+    } catch (const odbc::Failure& failure) {
+        d->fail(failure, false);
+    }
 }
 
 RecordsetPtr Command::Execute(long* recordsAffected) {

@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
+#include <string>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform::ado::link {
 
@@ -20,13 +24,47 @@ std::mutex g_mutex;
 std::map<unsigned long, bool> g_opening;
 unsigned long g_nextId = 1;
 
-bool identify(int fd, Socket& socket) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) return false;
-    socket.fd = fd;
-    socket.device = st.st_dev;
-    socket.inode = st.st_ino;
-    return true;
+// A socket listed by its descriptor number and the inode /proc names it by.
+struct Listed {
+    int fd;
+    unsigned long long inode;
+};
+
+// The inode of the socket whose /proc link is name (relative to directory); false for
+// anything else. Reads a link's text only: no descriptor is touched.
+bool socketInode(int directory, const char* name, unsigned long long& inode) {
+    char target[64];
+    const ssize_t size = ::readlinkat(directory, name, target, sizeof target - 1);
+    if (size <= 0) return false;
+    target[size] = '\0';
+    static constexpr char kPrefix[] = "socket:[";
+    if (std::strncmp(target, kPrefix, sizeof kPrefix - 1) != 0) return false;
+    char* end = nullptr;
+    inode = std::strtoull(target + sizeof kPrefix - 1, &end, 10);
+    return end && *end == ']';
+}
+
+// Every socket the process has open now.
+std::vector<Listed> openSockets() {
+    std::vector<Listed> list;
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir) return list;
+    const int own = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || fd == own) continue;
+        unsigned long long inode = 0;
+        if (socketInode(own, entry->d_name, inode)) list.push_back({int(fd), inode});
+    }
+    ::closedir(dir);
+    return list;
+}
+
+// Whether the number still names the socket: the driver has not closed it.
+bool stillNames(int fd, unsigned long long inode) {
+    unsigned long long now = 0;
+    return socketInode(AT_FDCWD, ("/proc/self/fd/" + std::to_string(fd)).c_str(), now) && now == inode;
 }
 
 bool isTcp(int fd, bool connecting) {
@@ -44,24 +82,19 @@ bool isTcp(int fd, bool connecting) {
     return ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 && info.tcpi_state == TCP_SYN_SENT;
 }
 
-// Every socket the process has open now.
-std::vector<Socket> openSockets() {
-    std::vector<Socket> list;
-    DIR* dir = ::opendir("/proc/self/fd");
-    if (!dir) return list;
-    const int own = ::dirfd(dir);
-    while (const dirent* entry = ::readdir(dir)) {
-        char* end = nullptr;
-        const long fd = std::strtol(entry->d_name, &end, 10);
-        if (end == entry->d_name || *end != '\0' || fd == own) continue;
-        Socket s;
-        if (identify(int(fd), s)) list.push_back(s);
-    }
-    ::closedir(dir);
-    return list;
+// The listed socket taken as a duplicate descriptor of this program's own; an empty
+// Socket when the number no longer names that socket (the duplicate is then let go).
+Socket hold(const Listed& listed) {
+    const int copy = ::fcntl(listed.fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return {};
+    std::shared_ptr<const int> held(new int(copy), [](const int* fd) {
+        ::close(*fd);
+        delete fd;
+    });
+    struct stat st {};
+    if (::fstat(copy, &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_ino != listed.inode) return {};
+    return Socket{listed.fd, st.st_dev, st.st_ino, std::move(held)};
 }
-
-bool sameSocket(const Socket& a, const Socket& b) { return a.device == b.device && a.inode == b.inode; }
 
 }  // namespace
 
@@ -73,7 +106,7 @@ OpeningWatch::OpeningWatch() {
         for (auto& [id, flag] : g_opening) flag = true;
         g_opening[m_id] = overlapped;
     }
-    m_before = openSockets();
+    for (const Listed& s : openSockets()) m_before.push_back(s.inode);
 }
 
 OpeningWatch::~OpeningWatch() {
@@ -87,9 +120,10 @@ std::vector<Socket> OpeningWatch::opened(bool connecting) {
         if (g_opening[m_id]) return {};
     }
     std::vector<Socket> found;
-    for (const Socket& s : openSockets()) {
-        const bool old = std::any_of(m_before.begin(), m_before.end(), [&](const Socket& b) { return sameSocket(b, s); });
-        if (!old && isTcp(s.fd, connecting)) found.push_back(s);
+    for (const Listed& s : openSockets()) {
+        if (std::find(m_before.begin(), m_before.end(), s.inode) != m_before.end()) continue;
+        Socket socket = hold(s);
+        if (socket.held && isTcp(*socket.held, connecting)) found.push_back(std::move(socket));
     }
     // Another watch that began while this one listed the sockets overlapped it too.
     const std::lock_guard<std::mutex> lock(g_mutex);
@@ -100,9 +134,9 @@ std::vector<Socket> OpeningWatch::opened(bool connecting) {
 int shutDown(const std::vector<Socket>& sockets) {
     int count = 0;
     for (const Socket& s : sockets) {
-        Socket now;
-        if (!identify(s.fd, now) || !sameSocket(now, s)) continue;
-        if (::shutdown(s.fd, SHUT_RDWR) == 0) ++count;
+        // A socket the driver has closed has nobody waiting on it.
+        if (!s.held || !stillNames(s.fd, s.inode)) continue;
+        if (::shutdown(*s.held, SHUT_RDWR) == 0) ++count;
     }
     return count;
 }

@@ -1,29 +1,39 @@
 // Schema rowsets of a MariaDB or MySQL database, read from INFORMATION_SCHEMA in one
 // query per rowset for the connection's current database (DATABASE()) only. The
 // database is the rowsets' catalog and their schema is Null, as the engine's ODBC
-// driver names them.
+// driver names them. Every value a query compares with is a bound parameter: a
+// literal's escaping would depend on the server's sql_mode (NO_BACKSLASH_ESCAPES).
 
 #include "platform/ado/SchemaRowsets.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <optional>
 
 namespace platform::ado::schema {
 
 namespace {
 
-// The current database in a query: DATABASE() itself, so that no name is put into SQL
-// text, whatever quotes and backslashes it holds and whether the session takes a
-// backslash as an escape (NO_BACKSLASH_ESCAPES) or not. The server counts it as a
-// constant: INFORMATION_SCHEMA reads only that database's folder when its schema
-// column is compared with it. Without a database chosen it is Null, and every rowset
-// is empty.
-QString currentDatabase(odbc::Connection&) { return QStringLiteral("DATABASE()"); }
-
-// The query with $DB standing for 'db', the current database (currentDatabase).
-QString sql(const QString& db, const char* text) {
-    QString s = QString::fromLatin1(text);
-    s.replace(QLatin1String("$DB"), db);
-    return s;
+// The current database's name, Null when the connection chose none (every rowset is
+// then empty). INFORMATION_SCHEMA reads only that database's folder when its
+// TABLE_SCHEMA is compared with a constant, which a bound parameter is.
+QVariant currentDatabase(odbc::Connection& c) {
+    const odbc::Result r = c.execute(QStringLiteral("SELECT DATABASE()"));
+    return r.rows.isEmpty() ? QVariant() : r.rows.first().value(0);
 }
-QString sql(odbc::Connection& c, const char* text) { return sql(currentDatabase(c), text); }
+
+// A query on the current database: each "?" of 'text' is bound to its name.
+odbc::Result inDatabase(odbc::Connection& c, const QVariant& db, const char* text) {
+    const QString query = QString::fromLatin1(text);
+    return c.execute(query, QVariantList(query.count(QLatin1Char('?')), db));
+}
+odbc::Result inDatabase(odbc::Connection& c, const char* text) { return inDatabase(c, currentDatabase(c), text); }
+template <typename PerRow>
+void eachRowInDatabase(odbc::Connection& c, const char* text, PerRow perRow) {
+    const QString query = QString::fromLatin1(text);
+    eachRow(c, query, QVariantList(query.count(QLatin1Char('?')), currentDatabase(c)), perRow);
+}
 
 bool yes(const QVariantList& row, int i) {
     const QString v = at(row, i).toString();
@@ -64,8 +74,14 @@ ColumnType myType(const QString& dataType, const QString& columnType, const QVar
     else if (d == QLatin1String("mediumint") || d == QLatin1String("int") || d == QLatin1String("integer"))
         integer(adInteger, adUnsignedInt);
     else if (d == QLatin1String("bigint")) integer(adBigInt, adUnsignedBigInt);
-    else if (d == QLatin1String("float")) { t.ado = adSingle; t.precision = number(precision); }
-    else if (d == QLatin1String("double") || d == QLatin1String("real")) { t.ado = adDouble; t.precision = number(precision); }
+    // FLOAT(M,D) and DOUBLE(M,D) keep D digits after the point: their scale, Null
+    // for a column declared without one.
+    else if (d == QLatin1String("float")) { t.ado = adSingle; t.precision = number(precision); t.scale = number(scale); }
+    else if (d == QLatin1String("double") || d == QLatin1String("real")) {
+        t.ado = adDouble;
+        t.precision = number(precision);
+        t.scale = number(scale);
+    }
     else if (d == QLatin1String("decimal") || d == QLatin1String("numeric")) {
         t.ado = adNumeric;
         t.precision = number(precision);
@@ -95,41 +111,47 @@ ColumnType myType(const QString& dataType, const QString& columnType, const QVar
     return t;
 }
 
-// The query gives its columns in SQLTables order.
+// The query gives its columns in SQLTables order. A sequence is no table: it is left
+// out, as PostgreSQL's are.
 Rowset tablesOf(odbc::Connection& c) {
-    return tablesFromCatalogue(c.execute(sql(c,
+    return tablesFromCatalogue(inDatabase(c,
         "SELECT TABLE_SCHEMA, NULL, TABLE_NAME, "
         "  CASE WHEN TABLE_TYPE = 'VIEW' THEN 'VIEW' WHEN TABLE_TYPE = 'SYSTEM VIEW' THEN 'SYSTEM VIEW' ELSE 'TABLE' END, "
         "  CASE WHEN TABLE_TYPE <> 'VIEW' THEN NULLIF(TABLE_COMMENT, '') END "
-        "FROM information_schema.TABLES WHERE TABLE_SCHEMA = $DB")).rows);
+        "FROM information_schema.TABLES WHERE TABLE_SCHEMA = ? AND TABLE_TYPE <> 'SEQUENCE'").rows);
 }
 
 Rowset columnsOf(odbc::Connection& c) {
-    const QString query = sql(c,
+    const char* const query =
         "SELECT TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME, ORDINAL_POSITION, COLUMN_DEFAULT, IS_NULLABLE, DATA_TYPE, "
         "  COLUMN_TYPE, CHARACTER_MAXIMUM_LENGTH, CHARACTER_OCTET_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE, "
         "  DATETIME_PRECISION, CHARACTER_SET_NAME, COLLATION_NAME, NULLIF(COLUMN_COMMENT, ''), EXTRA, "
         "  GENERATION_EXPRESSION "
-        "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = $DB");
+        "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = ?";
     Rowset out;
     QVariantList o = emptyRow(columns::Count);
-    eachRow(c, query, [&](const QVariantList& row) {
+    eachRowInDatabase(c, query, [&](const QVariantList& row) {
         o[columns::TABLE_CATALOG] = at(row, 0);
         o[columns::TABLE_NAME] = at(row, 1);
         o[columns::COLUMN_NAME] = at(row, 2);
         o[columns::ORDINAL_POSITION] = number(at(row, 3));
-        // MariaDB shows a column without a default as the text NULL; a generated
-        // column's expression stands where a default would, as the engine declares it.
+        // MariaDB shows a column without a default as the text NULL. A generated
+        // column has an expression and its storage, not a default; an AUTO_INCREMENT
+        // column takes the next number unless a value is given, as an identity column
+        // generated BY DEFAULT does.
         QVariant columnDefault = at(row, 4);
         if (columnDefault.toString() == QLatin1String("NULL")) columnDefault = QVariant();
         const QString extra = at(row, 16).toString().toUpper();
         const bool stored = extra.contains(QLatin1String("STORED GENERATED")),
                    isVirtual = extra.contains(QLatin1String("VIRTUAL GENERATED"));
-        if ((stored || isVirtual) && !at(row, 17).isNull())
-            columnDefault = QStringLiteral("GENERATED ALWAYS AS (%1) %2")
-                                .arg(at(row, 17).toString(), stored ? QLatin1String("STORED") : QLatin1String("VIRTUAL"));
+        const bool generated = (stored || isVirtual) && !at(row, 17).isNull();
+        if (generated) columnDefault = QVariant();
         o[columns::COLUMN_DEFAULT] = columnDefault;
         o[columns::COLUMN_HASDEFAULT] = !columnDefault.isNull();
+        o[columns::GENERATION_EXPRESSION] = generated ? at(row, 17) : QVariant();
+        o[columns::GENERATION_STORAGE] = generated ? QVariant(stored ? QStringLiteral("STORED") : QStringLiteral("VIRTUAL")) : QVariant();
+        o[columns::IDENTITY_GENERATION] =
+            extra.contains(QLatin1String("AUTO_INCREMENT")) ? QVariant(QStringLiteral("BY DEFAULT")) : QVariant();
         const QString columnType = at(row, 7).toString();
         const bool binaryText = at(row, 13).toString() == QLatin1String("binary");
         setColumnType(o,
@@ -140,6 +162,7 @@ Rowset columnsOf(odbc::Connection& c) {
         o[columns::COLLATION_NAME] = at(row, 14);
         o[columns::DESCRIPTION] = at(row, 15);
         o[columns::TYPE_NAME] = typeName(columnType);
+        o[columns::DECLARED_TYPE] = columnType;
         out.add(o);
     });
     out.sortPacked({columns::TABLE_CATALOG, columns::TABLE_SCHEMA, columns::TABLE_NAME, columns::ORDINAL_POSITION});
@@ -151,17 +174,17 @@ Rowset columnsOf(odbc::Connection& c) {
 // INFORMATION_SCHEMA tables one by one: a join of two of them makes the server build
 // the second once for every row of the first.
 Rowset primaryKeys(odbc::Connection& c) {
-    return primaryKeysFromCatalogue(c.execute(sql(c,
+    return primaryKeysFromCatalogue(inDatabase(c,
         "SELECT TABLE_SCHEMA, NULL, TABLE_NAME, COLUMN_NAME, ORDINAL_POSITION, CONSTRAINT_NAME "
         "FROM information_schema.KEY_COLUMN_USAGE "
-        "WHERE TABLE_SCHEMA = $DB AND CONSTRAINT_SCHEMA = $DB AND CONSTRAINT_NAME = 'PRIMARY'")).rows);
+        "WHERE TABLE_SCHEMA = ? AND CONSTRAINT_SCHEMA = ? AND CONSTRAINT_NAME = 'PRIMARY'").rows);
 }
 
 Rowset viewsOf(odbc::Connection& c) {
-    const odbc::Result r = c.execute(sql(c,
+    const odbc::Result r = inDatabase(c,
         "SELECT TABLE_SCHEMA, NULL, TABLE_NAME, VIEW_DEFINITION, CASE WHEN CHECK_OPTION = 'NONE' THEN 0 ELSE 1 END, "
         "  CASE WHEN IS_UPDATABLE = 'YES' THEN 1 ELSE 0 END "
-        "FROM information_schema.VIEWS WHERE TABLE_SCHEMA = $DB"));
+        "FROM information_schema.VIEWS WHERE TABLE_SCHEMA = ?");
     Rowset out;
     for (const QVariantList& row : r.rows) {
         QVariantList o =
@@ -178,13 +201,13 @@ Rowset viewsOf(odbc::Connection& c) {
 Rowset viewColumnUsage(odbc::Connection&) { return Rowset(); }
 
 Rowset indexesOf(odbc::Connection& c) {
-    const QString query = sql(c,
+    const char* const query =
         "SELECT TABLE_SCHEMA, TABLE_NAME, INDEX_NAME, NON_UNIQUE, SEQ_IN_INDEX, COLUMN_NAME, COLLATION, CARDINALITY, "
-        "  INDEX_TYPE "
-        "FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = $DB");
+        "  INDEX_TYPE, SUB_PART "
+        "FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = ?";
     Rowset out;
     QVariantList o = emptyRow(indexes::Count);
-    eachRow(c, query, [&](const QVariantList& row) {
+    eachRowInDatabase(c, query, [&](const QVariantList& row) {
         const QString kind = at(row, 8).toString().toUpper();
         const bool primary = at(row, 2).toString() == QLatin1String("PRIMARY");
         setIndexRow(o, {.catalog = at(row, 0),
@@ -202,8 +225,14 @@ Rowset indexesOf(odbc::Connection& c) {
         o[indexes::SORT_BOOKMARKS] = false;
         o[indexes::AUTO_UPDATE] = true;
         o[indexes::CARDINALITY] = number(at(row, 7));
+        // FULLTEXT and SPATIAL are kinds of index; BTREE, HASH (of a MEMORY table, or a
+        // long unique key) and RTREE are the methods of the others.
         const bool named = kind == QLatin1String("FULLTEXT") || kind == QLatin1String("SPATIAL");
         o[indexes::INDEX_KIND] = named ? QVariant(kind) : QVariant();
+        o[indexes::INDEX_METHOD] = named || kind.isEmpty() ? QVariant() : QVariant(kind);
+        // A SPATIAL index keeps a whole geometry, though the engine gives its key a
+        // length (32) as if it were a prefix.
+        o[indexes::PREFIX_LENGTH] = kind == QLatin1String("SPATIAL") ? QVariant() : number(at(row, 9));
         out.add(o);
     });
     out.sortPacked({indexes::TABLE_CATALOG, indexes::TABLE_SCHEMA, indexes::TABLE_NAME, indexes::INDEX_NAME,
@@ -211,31 +240,84 @@ Rowset indexesOf(odbc::Connection& c) {
     return out;
 }
 
+// The other databases holding keys that refer to 'db', from the list of the keys that
+// cross databases which InnoDB (where MariaDB keeps every foreign key) holds in its
+// dictionary; reading it costs next to nothing, where INFORMATION_SCHEMA would open
+// every table of every database. The dictionary names a database as the server names
+// its folder, which for a name of letters, digits and "_" is the name itself. Nothing
+// where that list cannot be read (MySQL, a login without the PROCESS privilege) or
+// names a database in its encoded form: every database is then to be searched.
+std::optional<QStringList> databasesReferringTo(odbc::Connection& c, const QString& db) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]+$"));
+    if (!plain.match(db).hasMatch()) return std::nullopt;
+    odbc::Result crossing;
+    try {
+        crossing = c.execute(QStringLiteral(
+            "SELECT DISTINCT SUBSTRING_INDEX(FOR_NAME, '/', 1), SUBSTRING_INDEX(REF_NAME, '/', 1) "
+            "FROM information_schema.INNODB_SYS_FOREIGN "
+            "WHERE SUBSTRING_INDEX(FOR_NAME, '/', 1) <> SUBSTRING_INDEX(REF_NAME, '/', 1)"));
+    } catch (const odbc::Failure& failure) {
+        // Refused or unknown (SQLSTATE class 42); anything else (a cancel) ends the read.
+        const bool refused = std::any_of(failure.diagnostics.cbegin(), failure.diagnostics.cend(),
+                                         [](const odbc::Diagnostic& d) { return d.state.startsWith(QLatin1String("42")); });
+        if (!refused) throw;
+        return std::nullopt;
+    }
+    QStringList databases;
+    for (const QVariantList& row : crossing.rows) {
+        const QString from = at(row, 0).toString();
+        if (at(row, 1).toString() != db) continue;
+        if (!plain.match(from).hasMatch()) return std::nullopt;
+        if (!databases.contains(from)) databases << from;
+    }
+    return databases;
+}
+
+// The keys of the database's tables, and the keys of other databases' tables that
+// refer to one of its tables (documented under the table they refer to).
 Rowset foreignKeys(odbc::Connection& c) {
-    // The rules of each key by its table and name (names compared exactly: a database
-    // may hold tables named Mixed and mixed).
+    const QVariant db = currentDatabase(c);
+    // The keys' columns and the rules of each key by its database, table and name
+    // (names compared exactly: a database may hold tables named Mixed and mixed).
+    QList<QVariantList> columns;
     QHash<QString, QVariantList> rules;
-    const auto key = [](const QVariant& table, const QVariant& name) {
-        return table.toString() + QChar(0x1f) + name.toString();
+    const auto key = [](const QVariant& database, const QVariant& table, const QVariant& name) {
+        return database.toString() + QChar(0x1f) + table.toString() + QChar(0x1f) + name.toString();
     };
-    const QString db = currentDatabase(c);
-    for (const QVariantList& row : c.execute(sql(db,
-             "SELECT TABLE_NAME, CONSTRAINT_NAME, UPDATE_RULE, DELETE_RULE, UNIQUE_CONSTRAINT_NAME "
-             "FROM information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = $DB")).rows)
-        rules.insert(key(at(row, 0), at(row, 1)), row);
-    const odbc::Result r = c.execute(sql(db,
-        "SELECT REFERENCED_TABLE_SCHEMA, NULL, REFERENCED_TABLE_NAME, REFERENCED_COLUMN_NAME, "
-        "  TABLE_SCHEMA, NULL, TABLE_NAME, COLUMN_NAME, ORDINAL_POSITION, CONSTRAINT_NAME "
-        "FROM information_schema.KEY_COLUMN_USAGE "
-        "WHERE TABLE_SCHEMA = $DB AND CONSTRAINT_SCHEMA = $DB AND REFERENCED_TABLE_NAME IS NOT NULL"));
+    // The rules of the keys REFERENTIAL_CONSTRAINTS lists under 'ruleFilter', the
+    // columns of those KEY_COLUMN_USAGE lists under 'columnFilter', each "?" bound to
+    // the next of the parameters.
+    const auto read = [&](const char* ruleFilter, const QVariantList& ruleParameters, const char* columnFilter,
+                          const QVariantList& columnParameters) {
+        for (const QVariantList& row : c.execute(QStringLiteral(
+                 "SELECT CONSTRAINT_SCHEMA, TABLE_NAME, CONSTRAINT_NAME, UPDATE_RULE, DELETE_RULE, UNIQUE_CONSTRAINT_NAME "
+                 "FROM information_schema.REFERENTIAL_CONSTRAINTS WHERE ") + QLatin1String(ruleFilter), ruleParameters).rows)
+            rules.insert(key(at(row, 0), at(row, 1), at(row, 2)), row);
+        columns << c.execute(QStringLiteral(
+                       "SELECT REFERENCED_TABLE_SCHEMA, NULL, REFERENCED_TABLE_NAME, REFERENCED_COLUMN_NAME, "
+                       "  TABLE_SCHEMA, NULL, TABLE_NAME, COLUMN_NAME, ORDINAL_POSITION, CONSTRAINT_NAME "
+                       "FROM information_schema.KEY_COLUMN_USAGE WHERE REFERENCED_TABLE_NAME IS NOT NULL AND ") +
+                       QLatin1String(columnFilter), columnParameters).rows;
+    };
+    read("CONSTRAINT_SCHEMA = ?", {db}, "TABLE_SCHEMA = ? AND CONSTRAINT_SCHEMA = ?", {db, db});
+    if (!db.isNull()) {
+        if (const std::optional<QStringList> others = databasesReferringTo(c, db.toString())) {
+            for (const QString& other : *others)
+                read("CONSTRAINT_SCHEMA = ? AND UNIQUE_CONSTRAINT_SCHEMA = ?", {other, db},
+                     "TABLE_SCHEMA = ? AND CONSTRAINT_SCHEMA = ? AND REFERENCED_TABLE_SCHEMA = ?", {other, other, db});
+        } else {
+            read("CONSTRAINT_SCHEMA <> ? AND UNIQUE_CONSTRAINT_SCHEMA = ?", {db, db},
+                 "TABLE_SCHEMA <> ? AND REFERENCED_TABLE_SCHEMA = ?", {db, db});
+        }
+    }
     Rowset out;
-    for (const QVariantList& row : r.rows) {
-        const auto rule = rules.constFind(key(at(row, 6), at(row, 9)));
+    for (const QVariantList& row : std::as_const(columns)) {
+        const auto rule = rules.constFind(key(at(row, 4), at(row, 6), at(row, 9)));
         if (rule == rules.constEnd()) continue;
         QVariantList o = foreignKeyFromCatalogue(row);  // the first nine columns in SQLForeignKeys order
-        o[foreignkeys::UPDATE_RULE] = at(*rule, 2);
-        o[foreignkeys::DELETE_RULE] = at(*rule, 3);
-        o[foreignkeys::PK_NAME] = at(*rule, 4);
+        o[foreignkeys::UPDATE_RULE] = at(*rule, 3);
+        o[foreignkeys::DELETE_RULE] = at(*rule, 4);
+        o[foreignkeys::PK_NAME] = at(*rule, 5);
         o[foreignkeys::FK_NAME] = at(row, 9);
         o[foreignkeys::DEFERRABILITY] = DBPROPVAL_DF_NOT_DEFERRABLE;
         out.rows << o;
@@ -257,19 +339,19 @@ QList<QVariantList> checksOf(odbc::Connection& c) {
     const QVariantList counts = shape.rows.value(0);
     if (at(counts, 0).toLongLong() == 0) return {};
     if (at(counts, 1).toLongLong() > 0)
-        return c.execute(sql(c, "SELECT CONSTRAINT_SCHEMA, TABLE_NAME, CONSTRAINT_NAME, CHECK_CLAUSE, "
-                                "  CASE WHEN LEVEL = 'Column' THEN 1 ELSE 0 END "
-                                "FROM information_schema.CHECK_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = $DB"))
+        return inDatabase(c, "SELECT CONSTRAINT_SCHEMA, TABLE_NAME, CONSTRAINT_NAME, CHECK_CLAUSE, "
+                             "  CASE WHEN LEVEL = 'Column' THEN 1 ELSE 0 END "
+                             "FROM information_schema.CHECK_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = ?")
             .rows;
-    const QString db = currentDatabase(c);
+    const QVariant db = currentDatabase(c);
     QHash<QString, QVariant> clauses;
-    const odbc::Result checks = c.execute(sql(db, "SELECT CONSTRAINT_NAME, CHECK_CLAUSE "
-                                                 "FROM information_schema.CHECK_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = $DB"));
+    const odbc::Result checks = inDatabase(c, db, "SELECT CONSTRAINT_NAME, CHECK_CLAUSE "
+                                                  "FROM information_schema.CHECK_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = ?");
     for (const QVariantList& row : checks.rows) clauses.insert(at(row, 0).toString(), at(row, 1));
     QList<QVariantList> rows;
-    for (const QVariantList& row : c.execute(sql(db, "SELECT CONSTRAINT_SCHEMA, TABLE_NAME, CONSTRAINT_NAME "
-                                                    "FROM information_schema.TABLE_CONSTRAINTS "
-                                                    "WHERE CONSTRAINT_SCHEMA = $DB AND CONSTRAINT_TYPE = 'CHECK'")).rows)
+    for (const QVariantList& row : inDatabase(c, db, "SELECT CONSTRAINT_SCHEMA, TABLE_NAME, CONSTRAINT_NAME "
+                                                     "FROM information_schema.TABLE_CONSTRAINTS "
+                                                     "WHERE CONSTRAINT_SCHEMA = ? AND CONSTRAINT_TYPE = 'CHECK'").rows)
         rows << QVariantList{at(row, 0), at(row, 1), at(row, 2), clauses.value(at(row, 2).toString()), 0};
     return rows;
 }
@@ -355,10 +437,10 @@ QString definerClause(const QVariant& definer) {
 // statement that makes it. The trigger's schema is its table's.
 Rowset triggersOf(odbc::Connection& c) {
     Rowset out;
-    for (const QVariantList& row : c.execute(sql(c,
+    for (const QVariantList& row : inDatabase(c,
              "SELECT EVENT_OBJECT_SCHEMA, TRIGGER_NAME, EVENT_OBJECT_TABLE, ACTION_TIMING, EVENT_MANIPULATION, "
              "  ACTION_STATEMENT, DEFINER "
-             "FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA = $DB")).rows) {
+             "FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA = ?").rows) {
         QVariantList o = emptyRow(triggers::Count);
         o[triggers::TRIGGER_CATALOG] = o[triggers::TABLE_CATALOG] = at(row, 0);
         o[triggers::TRIGGER_NAME] = at(row, 1);
@@ -384,23 +466,23 @@ QString literal(QString text, const QString& mode) {
 // characteristics and body. A routine whose body the account may not see has no
 // statement.
 Rowset proceduresOf(odbc::Connection& c) {
-    const QString db = currentDatabase(c);
+    const QVariant db = currentDatabase(c);
     // "name|type" -> its parameters as a CREATE statement lists them.
     QHash<QString, QStringList> parameters;
-    for (const QVariantList& row : c.execute(sql(db,
+    for (const QVariantList& row : inDatabase(c, db,
              "SELECT SPECIFIC_NAME, ROUTINE_TYPE, PARAMETER_MODE, PARAMETER_NAME, DTD_IDENTIFIER "
-             "FROM information_schema.PARAMETERS WHERE SPECIFIC_SCHEMA = $DB AND ORDINAL_POSITION > 0 "
-             "ORDER BY SPECIFIC_NAME, ROUTINE_TYPE, ORDINAL_POSITION")).rows) {
+             "FROM information_schema.PARAMETERS WHERE SPECIFIC_SCHEMA = ? AND ORDINAL_POSITION > 0 "
+             "ORDER BY SPECIFIC_NAME, ROUTINE_TYPE, ORDINAL_POSITION").rows) {
         const QString mode = at(row, 1).toString() == QLatin1String("PROCEDURE") ? at(row, 2).toString() + QLatin1Char(' ') : QString();
         parameters[at(row, 0).toString() + QLatin1Char('|') + at(row, 1).toString()]
             << mode + quoted(at(row, 3)) + QLatin1Char(' ') + at(row, 4).toString();
     }
     Rowset out;
-    for (const QVariantList& row : c.execute(sql(db,
+    for (const QVariantList& row : inDatabase(c, db,
              "SELECT ROUTINE_SCHEMA, ROUTINE_NAME, ROUTINE_TYPE, ROUTINE_DEFINITION, NULLIF(ROUTINE_COMMENT, ''), "
              "  CREATED, LAST_ALTERED, DTD_IDENTIFIER, IS_DETERMINISTIC, SQL_DATA_ACCESS, SECURITY_TYPE, DEFINER, "
              "  SQL_MODE, SPECIFIC_NAME "
-             "FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = $DB")).rows) {
+             "FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = ?").rows) {
         QVariantList o = emptyRow(procedures::Count);
         const QString type = at(row, 2).toString();
         o[procedures::PROCEDURE_CATALOG] = at(row, 0);

@@ -325,6 +325,15 @@ QString profileString(const QString& section, const char* key, const char* file)
 
 }  // namespace
 
+bool outOfMemory(const Failure& failure, bool sqlite) {
+    constexpr long kSqliteNoMemory = 7;  // SQLITE_NOMEM
+    for (const Diagnostic& d : failure.diagnostics)
+        if (d.state == QLatin1String("HY001") || d.state == QLatin1String("S1001") ||
+            d.message.contains(QLatin1String("out of memory"), Qt::CaseInsensitive) || (sqlite && d.native == kSqliteNoMemory))
+            return true;
+    return false;
+}
+
 SQLHENV environment() {
     static SQLHENV env = [] {
         SQLHENV handle = nullptr;
@@ -520,18 +529,53 @@ void Connection::close() {
     m_dbc = nullptr;
 }
 
-Result Connection::execute(const QString& sql, int queryTimeout) { return run(sql, queryTimeout, 0, nullptr); }
+Result Connection::execute(const QString& sql, int queryTimeout) { return run(sql, {}, queryTimeout, 0, nullptr); }
 
-Result Connection::executeInBatches(const QString& sql, int queryTimeout, int batchSize, const RowSink& sink) {
-    return run(sql, queryTimeout, qMax(1, batchSize), &sink);
+Result Connection::execute(const QString& sql, const QVariantList& parameters, int queryTimeout) {
+    return run(sql, parameters, queryTimeout, 0, nullptr);
 }
 
-Result Connection::run(const QString& sql, int queryTimeout, int batchSize, const RowSink* sink) {
+Result Connection::executeInBatches(const QString& sql, int queryTimeout, int batchSize, const RowSink& sink) {
+    return run(sql, {}, queryTimeout, qMax(1, batchSize), &sink);
+}
+
+Result Connection::executeInBatches(const QString& sql, const QVariantList& parameters, int queryTimeout, int batchSize,
+                                    const RowSink& sink) {
+    return run(sql, parameters, queryTimeout, qMax(1, batchSize), &sink);
+}
+
+Result Connection::run(const QString& sql, const QVariantList& parameters, int queryTimeout, int batchSize, const RowSink* sink) {
     Statement stmt(m_dbc, m_wide);
     const RunningStatement running(*this, stmt.get());
     if (queryTimeout > 0)
         SQLSetStmtAttr(stmt.get(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(queryTimeout)), 0);
-    const SQLRETURN rc = withStatementText(stmt.get(), sql, m_wide, SQLExecDirectW, SQLExecDirect);
+    SQLRETURN rc;
+    if (parameters.isEmpty()) {
+        rc = withStatementText(stmt.get(), sql, m_wide, SQLExecDirectW, SQLExecDirect);
+    } else {
+        if (!SQL_SUCCEEDED(withStatementText(stmt.get(), sql, m_wide, SQLPrepareW, SQLPrepare)))
+            stmt.fail(QStringLiteral("preparing the statement"));
+        // The values and their lengths stay in place until the statement has run.
+        std::vector<TextArg> values;
+        std::vector<SQLLEN> lengths(size_t(parameters.size()));
+        values.reserve(size_t(parameters.size()));
+        for (qsizetype i = 0; i < parameters.size(); ++i) {
+            TextArg& value = values.emplace_back(parameters[i], m_wide);
+            const bool null = parameters[i].isNull();
+            const SQLLEN bytes = m_wide ? SQLLEN(parameters[i].toString().size() * qsizetype(sizeof(SQLWCHAR)))
+                                        : SQLLEN(parameters[i].toString().toUtf8().size());
+            lengths[size_t(i)] = null ? SQL_NULL_DATA : bytes;
+            // A column size of at least 1: some drivers refuse 0 for an empty text.
+            const SQLULEN size = SQLULEN(qMax<SQLLEN>(1, m_wide ? bytes / SQLLEN(sizeof(SQLWCHAR)) : bytes));
+            const SQLRETURN bound =
+                SQLBindParameter(stmt.get(), SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, m_wide ? SQL_C_WCHAR : SQL_C_CHAR,
+                                 m_wide ? SQL_WVARCHAR : SQL_VARCHAR, size, 0,
+                                 null ? nullptr : (m_wide ? static_cast<SQLPOINTER>(value.wide()) : static_cast<SQLPOINTER>(value.narrow())),
+                                 null ? 0 : bytes, &lengths[size_t(i)]);
+            if (!SQL_SUCCEEDED(bound)) stmt.fail(QStringLiteral("binding a parameter"));
+        }
+        rc = SQLExecute(stmt.get());
+    }
     // SQL_NO_DATA: a searched UPDATE or DELETE that touched no row.
     if (rc == SQL_NO_DATA) {
         Result none;
@@ -587,58 +631,6 @@ QString Connection::currentCatalog() const {
         m_wide ? fromWide(buffer, qMin<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), qsizetype(sizeof buffer / sizeof(SQLWCHAR)) - 1))
                : fromNarrow(reinterpret_cast<const SQLCHAR*>(buffer), qMin<qsizetype>(length, qsizetype(sizeof buffer) - 1));
     return name.isEmpty() ? QString() : name;
-}
-
-QList<QPair<QString, QString>> attributes(const QString& connectionString) {
-    QList<QPair<QString, QString>> list;
-    const QString& t = connectionString;
-    qsizetype i = 0;
-    while (i < t.size()) {
-        const qsizetype eq = t.indexOf(QLatin1Char('='), i);
-        const qsizetype semi = t.indexOf(QLatin1Char(';'), i);
-        if (eq < 0 || (semi >= 0 && semi < eq)) {
-            if (semi < 0) break;
-            i = semi + 1;
-            continue;
-        }
-        const QString key = t.mid(i, eq - i).trimmed();
-        i = eq + 1;
-        while (i < t.size() && t[i] == QLatin1Char(' ')) ++i;
-        QString value;
-        if (i < t.size() && t[i] == QLatin1Char('{')) {
-            // {...}: everything up to the first "}" not doubled, ";" included.
-            for (++i; i < t.size(); ++i) {
-                if (t[i] == QLatin1Char('}')) {
-                    if (i + 1 < t.size() && t[i + 1] == QLatin1Char('}')) {
-                        value += QLatin1Char('}');
-                        ++i;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                value += t[i];
-            }
-            const qsizetype next = t.indexOf(QLatin1Char(';'), i);
-            i = next < 0 ? t.size() : next + 1;
-        } else {
-            const qsizetype next = t.indexOf(QLatin1Char(';'), i);
-            value = t.mid(i, (next < 0 ? t.size() : next) - i).trimmed();
-            i = next < 0 ? t.size() : next + 1;
-        }
-        if (!key.isEmpty()) list.append({key, value});
-    }
-    return list;
-}
-
-QString attribute(const QString& connectionString, const char* key, bool* found) {
-    for (const auto& [k, v] : attributes(connectionString))
-        if (k.compare(QLatin1String(key), Qt::CaseInsensitive) == 0) {
-            if (found) *found = true;
-            return v;
-        }
-    if (found) *found = false;
-    return QString();
 }
 
 QString driverName(const QString& connectionString) {

@@ -4,6 +4,8 @@
 // reading of whole result sets into memory. Nothing here knows ADO error numbers;
 // failures carry the driver's diagnostics and the callers map them.
 
+#include "platform/ado/OdbcText.h"
+
 #include <QList>
 #include <QString>
 #include <mutex>
@@ -33,6 +35,11 @@ struct Failure : std::exception {
     QList<Diagnostic> diagnostics;
     QString context;  // what was being done, used when there is no diagnostic
 };
+
+// True when the driver ran out of memory (SQLSTATE HY001, or a message saying so; with
+// sqlite, also SQLite's result code for it, which its driver gives as the native
+// error): a failure no caller may take for an answer with fewer rows.
+bool outOfMemory(const Failure& failure, bool sqlite = false);
 
 // The process's ODBC 3 environment, made on first use and kept for the life of the
 // process (connections held by static objects may outlive any other owner). Safe to
@@ -84,9 +91,15 @@ public:
     // Runs one statement and reads the first result set that has columns, or
     // returns a Result without columns. queryTimeout in seconds, 0 for none.
     Result execute(const QString& sql, int queryTimeout = 0);
+    // The same with the statement's "?" markers bound, in order, to 'parameters': each
+    // value goes to the driver as text (a null QVariant as SQL NULL), never into the
+    // statement's own text.
+    Result execute(const QString& sql, const QVariantList& parameters, int queryTimeout = 0);
     // The same, handing the rows to sink in batches of at most batchSize as they are
     // fetched; the Result returned holds no rows.
     Result executeInBatches(const QString& sql, int queryTimeout, int batchSize, const RowSink& sink);
+    Result executeInBatches(const QString& sql, const QVariantList& parameters, int queryTimeout, int batchSize,
+                            const RowSink& sink);
 
     // Runs a catalogue function (SQLTablesW, SQLColumnsW, ...) that 'start' calls on
     // a fresh statement handle and reads its result.
@@ -116,8 +129,9 @@ public:
 
 private:
     friend class RunningStatement;
-    // Runs one statement; with a sink the rows go to it in batches of batchSize.
-    Result run(const QString& sql, int queryTimeout, int batchSize, const RowSink* sink);
+    // Runs one statement with its parameters bound; with a sink the rows go to it in
+    // batches of batchSize.
+    Result run(const QString& sql, const QVariantList& parameters, int queryTimeout, int batchSize, const RowSink* sink);
 
     SQLHDBC m_dbc = nullptr;
     bool m_wide = true;
@@ -146,11 +160,6 @@ private:
 // true when that cannot be found out (the driver manager then converts).
 bool driverHasWideCalls(const QString& connectionString);
 
-// The key=value pairs of an ODBC connection string in order, values unquoted ({...}
-// with "}}" standing for "}", so a ";" inside braces stays in its value).
-QList<QPair<QString, QString>> attributes(const QString& connectionString);
-// The value of the first key of that name (any case); found tells whether there is one.
-QString attribute(const QString& connectionString, const char* key, bool* found = nullptr);
 // The driver a connection string names, directly or through its data source; "" when
 // it names none that can be found.
 QString driverName(const QString& connectionString);

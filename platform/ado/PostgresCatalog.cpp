@@ -1,6 +1,7 @@
 // Schema rowsets of a PostgreSQL database, read from pg_catalog in one query per
 // rowset. User schemas only: pg_catalog, information_schema and the pg_toast and
-// pg_temp schemas are left out.
+// pg_temp schemas are left out, and so are the tables and views an extension owns
+// (pg_dump leaves them out too: the extension makes them).
 
 #include "platform/ado/SchemaRowsets.h"
 
@@ -10,10 +11,14 @@ namespace {
 
 // Every schema name starting "pg_" is reserved for the system.
 const char* const kUserSchema = "n.nspname <> 'information_schema' AND left(n.nspname, 3) <> 'pg_'";
+// The relation c is no member of an extension.
+const char* const kOwnRelation =
+    "NOT EXISTS (SELECT 1 FROM pg_depend e WHERE e.classid = 'pg_class'::regclass AND e.objid = c.oid AND e.deptype = 'e')";
 
 QString sql(const char* text) {
     QString s = QString::fromLatin1(text);
     s.replace(QLatin1String("$USER_SCHEMA"), QLatin1String(kUserSchema));
+    s.replace(QLatin1String("$OWN_RELATION"), QLatin1String(kOwnRelation));
     return s;
 }
 
@@ -75,7 +80,7 @@ Rowset tablesOf(odbc::Connection& c) {
         "SELECT current_database(), n.nspname, c.relname, "
         "  CASE WHEN c.relkind IN ('v','m') THEN 'VIEW' ELSE 'TABLE' END, obj_description(c.oid, 'pg_class') $PARTITIONS "
         "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-        "WHERE c.relkind IN ('r','p','f','v','m') AND $USER_SCHEMA");
+        "WHERE c.relkind IN ('r','p','f','v','m') AND $USER_SCHEMA AND $OWN_RELATION");
     // Declarative partitioning: the key of a partitioned table, a partition's parent
     // and bounds.
     query.replace(QLatin1String("$PARTITIONS"),
@@ -114,7 +119,9 @@ Rowset columnsOf(odbc::Connection& c) {
         "         || et.typname || '[]' "
         "    ELSE CASE WHEN tn.nspname IN ('pg_catalog', current_schema()) THEN '' ELSE tn.nspname || '.' END "
         "         || t.typname END, "
-        "  $IDENTITY, $GENERATED "
+        "  $IDENTITY, $GENERATED, "
+        // The type as pg_dump writes it: "character varying(40)", "integer".
+        "  format_type(a.atttypid, a.atttypmod) "
         "FROM pg_attribute a "
         "JOIN pg_class c ON c.oid = a.attrelid "
         "JOIN pg_namespace n ON n.oid = c.relnamespace "
@@ -153,6 +160,7 @@ Rowset columnsOf(odbc::Connection& c) {
         o[columns::IDENTITY_GENERATION] = at(row, 15);
         o[columns::GENERATION_EXPRESSION] = at(row, 16);
         o[columns::GENERATION_STORAGE] = at(row, 17);
+        o[columns::DECLARED_TYPE] = at(row, 18);
         out.add(o);
     });
     out.sortPacked({columns::TABLE_CATALOG, columns::TABLE_SCHEMA, columns::TABLE_NAME, columns::ORDINAL_POSITION});
@@ -176,9 +184,9 @@ Rowset viewsOf(odbc::Connection& c) {
         "SELECT current_database(), n.nspname, c.relname, pg_get_viewdef(c.oid), "
         "  CASE WHEN c.relkind = 'v' AND array_to_string(c.reloptions, ',') LIKE '%check_option=%' THEN 1 ELSE 0 END, "
         "  CASE WHEN c.relkind = 'v' AND (pg_relation_is_updatable(c.oid::regclass, false) & 20) = 20 THEN 1 ELSE 0 END, "
-        "  obj_description(c.oid, 'pg_class') "
+        "  obj_description(c.oid, 'pg_class'), (c.relkind = 'm')::int "
         "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-        "WHERE c.relkind IN ('v','m') AND $USER_SCHEMA"));
+        "WHERE c.relkind IN ('v','m') AND $USER_SCHEMA AND $OWN_RELATION"));
     Rowset out;
     for (const QVariantList& row : r.rows) {
         QVariantList o =
@@ -186,6 +194,7 @@ Rowset viewsOf(odbc::Connection& c) {
         o[views::CHECK_OPTION] = flag(row, 4);
         o[views::IS_UPDATABLE] = flag(row, 5);
         o[views::DESCRIPTION] = at(row, 6);
+        o[views::MATERIALIZED] = flag(row, 7);
         out.rows << o;
     }
     sortRows(out.rows, {views::TABLE_CATALOG, views::TABLE_SCHEMA, views::TABLE_NAME});

@@ -34,14 +34,22 @@ enum { TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME, COLUMN_GUID, COLUMN
        TYPE_NAME,
        // An identity column's kind ("ALWAYS" or "BY DEFAULT"); a generated column's
        // expression and its storage ("STORED" or "VIRTUAL"). Null for other columns.
-       IDENTITY_GENERATION, GENERATION_EXPRESSION, GENERATION_STORAGE, Count };
+       IDENTITY_GENERATION, GENERATION_EXPRESSION, GENERATION_STORAGE,
+       // The column's type as the engine writes it in its own DDL, with the length,
+       // precision and scale or the values the column declares ("character
+       // varying(40)", "enum('a','b')", "float(8,2)"; "" for a SQLite column declared
+       // without a type); Null where the engine gives no such text.
+       DECLARED_TYPE, Count };
 }
 namespace primarykeys {
 enum { TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME, COLUMN_GUID, COLUMN_PROPID, ORDINAL, PK_NAME, Count };
 }
 namespace views {
 enum { TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, VIEW_DEFINITION, CHECK_OPTION, IS_UPDATABLE, DESCRIPTION, DATE_CREATED,
-       DATE_MODIFIED, Count };
+       DATE_MODIFIED,
+       // Beyond the OLE DB columns: true for a view whose rows the engine stores
+       // (PostgreSQL's materialized view), Null where the engine has no such views.
+       MATERIALIZED, Count };
 }
 namespace viewcolumns {
 enum { VIEW_CATALOG, VIEW_SCHEMA, VIEW_NAME, TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME, COLUMN_GUID,
@@ -55,8 +63,10 @@ enum { TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, INDEX_CATALOG, INDEX_SCHEMA, IND
        // access method by its own name ("btree", "gin", ...) and the non-key columns
        // it carries (INCLUDE), separated by ","; Null where there are none. Then the
        // engine's own name of a kind of index that TYPE cannot tell (MariaDB's FULLTEXT
-       // and SPATIAL), Null for any other index.
-       INDEX_METHOD, INCLUDED_COLUMNS, INDEX_KIND, Count };
+       // and SPATIAL), Null for any other index. Then, per row, the length of the
+       // column's leading part that a prefix index keeps (MariaDB's SUB_PART), Null
+       // where the whole column is indexed.
+       INDEX_METHOD, INCLUDED_COLUMNS, INDEX_KIND, PREFIX_LENGTH, Count };
 }
 namespace foreignkeys {
 enum { PK_TABLE_CATALOG, PK_TABLE_SCHEMA, PK_TABLE_NAME, PK_COLUMN_NAME, PK_COLUMN_GUID, PK_COLUMN_PROPID,
@@ -195,12 +205,17 @@ using SqliteCataloguePtr = std::unique_ptr<SqliteCatalogue, SqliteCatalogueDelet
 Rowset readSqlite(odbc::Connection& connection, int schema, SqliteCataloguePtr& catalogue);
 Rowset readOdbc(odbc::Connection& connection, int schema);
 
-// Runs 'query' and hands each result row to perRow, reading the rows in batches.
+// Runs 'query' (its "?" markers bound to 'parameters') and hands each result row to
+// perRow, reading the rows in batches.
 template <typename PerRow>
-void eachRow(odbc::Connection& connection, const QString& query, PerRow perRow) {
-    connection.executeInBatches(query, 0, 2000, [&](const odbc::Result&, QList<QVariantList>&& batch) {
+void eachRow(odbc::Connection& connection, const QString& query, const QVariantList& parameters, PerRow perRow) {
+    connection.executeInBatches(query, parameters, 0, 2000, [&](const odbc::Result&, QList<QVariantList>&& batch) {
         for (const QVariantList& row : batch) perRow(row);
     });
+}
+template <typename PerRow>
+void eachRow(odbc::Connection& connection, const QString& query, PerRow perRow) {
+    eachRow(connection, query, QVariantList(), perRow);
 }
 
 // Sorts rows by the given columns (Nulls first, text by code point, numbers by value);

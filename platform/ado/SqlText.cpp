@@ -272,8 +272,25 @@ TableDefinition parseCreateTable(const QString& sql) {
         const Token& first = tokens[item.first];
         const bool tableConstraint = first.isWord("CONSTRAINT") || first.isWord("PRIMARY") || first.isWord("UNIQUE")
                                      || first.isWord("CHECK") || first.isWord("FOREIGN");
-        if (tableConstraint) scan.run(item.first, item.second, QString());
-        else if (first.isName()) scan.run(item.first + 1, item.second, first.text);
+        if (tableConstraint) {
+            scan.run(item.first, item.second, QString());
+        } else if (first.isName()) {
+            // The type: names, each maybe with its parenthesised sizes, up to the
+            // column's first constraint.
+            const auto startsConstraint = [](const Token& t) {
+                for (const char* word : {"CONSTRAINT", "PRIMARY", "NOT", "NULL", "UNIQUE", "CHECK", "DEFAULT", "COLLATE",
+                                         "REFERENCES", "GENERATED", "AS"})
+                    if (t.isWord(word)) return true;
+                return false;
+            };
+            qsizetype end = item.first + 1;
+            while (end < item.second && !startsConstraint(tokens[end]))
+                end = tokens[end].isSymbol('(') ? qMin(matchingClose(tokens, end), item.second - 1) + 1 : end + 1;
+            if (end > item.first + 1)
+                def.columnTypes.insert(first.text.toLower(),
+                                       sql.mid(tokens[item.first + 1].begin, tokens[end - 1].end - tokens[item.first + 1].begin));
+            scan.run(item.first + 1, item.second, first.text);
+        }
     }
     for (qsizetype j = close + 1; j + 1 < tokens.size(); ++j)
         if (tokens[j].isWord("WITHOUT") && tokens[j + 1].isWord("ROWID")) def.withoutRowid = true;

@@ -59,6 +59,9 @@ struct TableDefinition {
     QList<ForeignKey> foreignKeys;
     QList<UniqueConstraint> uniques;
     QList<GeneratedColumn> generated;
+    // Each column's type as the statement writes it ("VARCHAR(80)", "int"; absent for
+    // a column written without one), by the column's name in lower case.
+    QHash<QString, QString> columnTypes;
     bool withoutRowid = false;
 };
 

@@ -199,13 +199,14 @@ public:
 private:
     // A bulk query over every relation; when one relation makes it fail (a view whose
     // text no longer compiles, say), the relations are read one by one and the
-    // failing ones skipped.
+    // failing ones skipped. Running out of memory is no such failure: it ends the read.
     template <typename PerRow>
     void eachRow(const QString& bulk, const QString& single, bool tablesOnly, PerRow perRow) {
         try {
             for (const QVariantList& row : m_c.execute(bulk).rows) perRow(row);
             return;
-        } catch (const odbc::Failure&) {
+        } catch (const odbc::Failure& failure) {
+            if (odbc::outOfMemory(failure, true)) throw;
         }
         for (const Relation& r : m_relations) {
             if (tablesOnly && r.isView) continue;
@@ -216,7 +217,8 @@ private:
                     row.prepend(r.name);
                     perRow(row);
                 }
-            } catch (const odbc::Failure&) {
+            } catch (const odbc::Failure& failure) {
+                if (odbc::outOfMemory(failure, true)) throw;
             }
         }
     }
@@ -444,6 +446,10 @@ Rowset columnsOf(Model& m) {
                 type = declared.insert(col.declaredType, {sqliteType(col.declaredType), declaredTypeName(col.declaredType)});
             setColumnType(o, type->type, nullable);
             o[columns::TYPE_NAME] = type->name;
+            // As the CREATE TABLE statement writes it (the pragma gives the types SQLite
+            // knows by name in capitals), also when empty: a column declared without a
+            // type has none.
+            o[columns::DECLARED_TYPE] = r.definition.columnTypes.value(col.name.toLower(), col.declaredType);
             o[columns::GENERATION_EXPRESSION] = QVariant();
             o[columns::GENERATION_STORAGE] = QVariant();
             if (col.hidden == 2 || col.hidden == 3) {

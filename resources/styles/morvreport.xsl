@@ -212,6 +212,9 @@
     <xsl:choose>
       <xsl:when test="COLUMN">
         <xsl:variable name="described" select="COLUMN[string(@Description) != '']"/>
+        <!-- A column with the type as the engine declares it has its length in it; the
+             Length column is for those of a document read before that was recorded. -->
+        <xsl:variable name="undeclared" select="COLUMN[not(@DeclaredType)]"/>
         <div class="scroll">
           <table class="grid columns">
             <thead>
@@ -219,7 +222,7 @@
                 <th class="num">#</th>
                 <th>Column</th>
                 <th>Type</th>
-                <th class="num">Length</th>
+                <xsl:if test="$undeclared"><th class="num">Length</th></xsl:if>
                 <th>Null</th>
                 <th>Default</th>
                 <th>Check</th>
@@ -235,13 +238,20 @@
                   </xsl:if>
                   <td class="num"><xsl:value-of select="@Ordinal_Position | @Serial_Number"/></td>
                   <td class="column-name"><xsl:value-of select="@Name"/></td>
-                  <td class="type"><xsl:value-of select="@Datatype"/></td>
-                  <td class="num">
-                    <xsl:if test="string(@Length) != '0'">
-                      <xsl:value-of select="@Length"/>
-                      <xsl:if test="@Scale"><xsl:value-of select="concat(',', @Scale)"/></xsl:if>
-                    </xsl:if>
+                  <td class="type">
+                    <xsl:choose>
+                      <xsl:when test="@DeclaredType"><xsl:value-of select="@DeclaredType"/></xsl:when>
+                      <xsl:otherwise><xsl:value-of select="@Datatype"/></xsl:otherwise>
+                    </xsl:choose>
                   </td>
+                  <xsl:if test="$undeclared">
+                    <td class="num">
+                      <xsl:if test="not(@DeclaredType) and string(@Length) != '0'">
+                        <xsl:value-of select="@Length"/>
+                        <xsl:if test="@Scale"><xsl:value-of select="concat(',', @Scale)"/></xsl:if>
+                      </xsl:if>
+                    </td>
+                  </xsl:if>
                   <td>
                     <xsl:choose>
                       <xsl:when test="@Null_Allowed = 'True'">Yes</xsl:when>
@@ -353,38 +363,56 @@
           <xsl:with-param name="kind" select="'Index'"/>
           <xsl:with-param name="number" select="$number"/>
         </xsl:call-template>
-        <table class="grid props">
-          <tr>
-            <th scope="row">Columns</th>
-            <td class="column-name"><xsl:value-of select="str:replace(string(@Column_Name), ',', ', ')"/></td>
-          </tr>
-          <xsl:if test="string(@Description) != ''">
-            <tr>
-              <th scope="row">Properties</th>
-              <td><xsl:value-of select="str:replace(string(@Description), ',', ', ')"/></td>
-            </tr>
-          </xsl:if>
-          <xsl:if test="@Method">
-            <tr><th scope="row">Method</th><td><xsl:value-of select="@Method"/></td></tr>
-          </xsl:if>
-          <xsl:if test="@Descending">
-            <tr>
-              <th scope="row">Descending</th>
-              <td class="column-name"><xsl:value-of select="str:replace(string(@Descending), ',', ', ')"/></td>
-            </tr>
-          </xsl:if>
-          <xsl:if test="@Include">
-            <tr>
-              <th scope="row">Include</th>
-              <td class="column-name"><xsl:value-of select="str:replace(string(@Include), ',', ', ')"/></td>
-            </tr>
-          </xsl:if>
-          <xsl:if test="@Where">
-            <tr><th scope="row">Where</th><td><code><xsl:value-of select="@Where"/></code></td></tr>
-          </xsl:if>
-        </table>
+        <xsl:call-template name="index-facts"/>
       </div>
     </morvindexes>
+  </xsl:template>
+
+  <!-- The facts of the index in context. -->
+  <xsl:template name="index-facts">
+    <xsl:variable name="index" select="."/>
+    <table class="grid props">
+      <tr>
+        <th scope="row">Columns</th>
+        <td class="column-name">
+          <xsl:for-each select="str:split(string(@Column_Name), ',')">
+            <xsl:if test="position() &gt; 1">, </xsl:if>
+            <xsl:value-of select="."/>
+            <!-- Only the leading part of the column is indexed: its length, as
+                 the prefixes (",column(length)" each) give it. -->
+            <xsl:variable name="key" select="concat(',', ., '(')"/>
+            <xsl:variable name="prefixes" select="concat(',', $index/@Prefix)"/>
+            <xsl:if test="contains($prefixes, $key)">
+              <xsl:value-of select="concat('(', substring-before(substring-after($prefixes, $key), ')'), ')')"/>
+            </xsl:if>
+          </xsl:for-each>
+        </td>
+      </tr>
+      <xsl:if test="string(@Description) != ''">
+        <tr>
+          <th scope="row">Properties</th>
+          <td><xsl:value-of select="str:replace(string(@Description), ',', ', ')"/></td>
+        </tr>
+      </xsl:if>
+      <xsl:if test="@Method">
+        <tr><th scope="row">Method</th><td><xsl:value-of select="@Method"/></td></tr>
+      </xsl:if>
+      <xsl:if test="@Descending">
+        <tr>
+          <th scope="row">Descending</th>
+          <td class="column-name"><xsl:value-of select="str:replace(string(@Descending), ',', ', ')"/></td>
+        </tr>
+      </xsl:if>
+      <xsl:if test="@Include">
+        <tr>
+          <th scope="row">Include</th>
+          <td class="column-name"><xsl:value-of select="str:replace(string(@Include), ',', ', ')"/></td>
+        </tr>
+      </xsl:if>
+      <xsl:if test="@Where">
+        <tr><th scope="row">Where</th><td><code><xsl:value-of select="@Where"/></code></td></tr>
+      </xsl:if>
+    </table>
   </xsl:template>
 
   <xsl:template match="TRIGGER">
@@ -410,7 +438,12 @@
     <morvviews Number="{$number}" Name="{@Name}" Anchor="{$anchor}">
       <article class="object view" id="{$anchor}">
         <xsl:call-template name="object-head">
-          <xsl:with-param name="kind" select="'View'"/>
+          <xsl:with-param name="kind">
+            <xsl:choose>
+              <xsl:when test="@Materialized = 'True'">Materialized view</xsl:when>
+              <xsl:otherwise>View</xsl:otherwise>
+            </xsl:choose>
+          </xsl:with-param>
           <xsl:with-param name="number" select="$number"/>
         </xsl:call-template>
         <xsl:if test="string(@CreatedOn) != '' or string(@Updatable) != ''">
@@ -441,6 +474,22 @@
                 </xsl:for-each>
               </tbody>
             </table>
+          </div>
+        </xsl:if>
+        <!-- A materialized view's indexes belong to its page: they are in no list. -->
+        <xsl:if test="INDEX">
+          <h3 class="part-title">Indexes</h3>
+          <div class="parts">
+            <xsl:for-each select="INDEX">
+              <div class="part index">
+                <h4 class="part-head">
+                  <span class="kind">Index</span>
+                  <xsl:text> </xsl:text>
+                  <span class="name"><xsl:value-of select="@Name"/></span>
+                </h4>
+                <xsl:call-template name="index-facts"/>
+              </div>
+            </xsl:for-each>
           </div>
         </xsl:if>
       </article>

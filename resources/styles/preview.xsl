@@ -297,12 +297,19 @@
                 <td class="pv-num" align="right" valign="top"><xsl:value-of select="@Ordinal_Position | @Serial_Number"/></td>
                 <td class="pv-column" valign="top"><xsl:value-of select="@Name"/></td>
                 <td class="pv-type" valign="top">
-                  <xsl:value-of select="@Datatype"/>
-                  <xsl:if test="string(@Length) != '0' and string(@Length) != ''">
-                    <xsl:value-of select="concat('(', @Length)"/>
-                    <xsl:if test="@Scale"><xsl:value-of select="concat(',', @Scale)"/></xsl:if>
-                    <xsl:text>)</xsl:text>
-                  </xsl:if>
+                  <xsl:choose>
+                    <!-- The type as the engine declares it; a document read before it
+                         was recorded has the type's name and its length. -->
+                    <xsl:when test="@DeclaredType"><xsl:value-of select="@DeclaredType"/></xsl:when>
+                    <xsl:otherwise>
+                      <xsl:value-of select="@Datatype"/>
+                      <xsl:if test="string(@Length) != '0' and string(@Length) != ''">
+                        <xsl:value-of select="concat('(', @Length)"/>
+                        <xsl:if test="@Scale"><xsl:value-of select="concat(',', @Scale)"/></xsl:if>
+                        <xsl:text>)</xsl:text>
+                      </xsl:if>
+                    </xsl:otherwise>
+                  </xsl:choose>
                 </td>
                 <td valign="top">
                   <xsl:choose>
@@ -367,8 +374,9 @@
             <xsl:call-template name="row-class"/>
             <td class="pv-column" valign="top"><xsl:value-of select="@Name"/></td>
             <td valign="top">
-              <xsl:call-template name="comma-list">
-                <xsl:with-param name="text" select="string(@Column_Name)"/>
+              <xsl:call-template name="index-columns">
+                <xsl:with-param name="columns" select="string(@Column_Name)"/>
+                <xsl:with-param name="prefixes" select="concat(',', @Prefix)"/>
               </xsl:call-template>
             </td>
             <td valign="top">
@@ -435,7 +443,12 @@
 
   <xsl:template match="VIEW">
     <xsl:call-template name="card">
-      <xsl:with-param name="kind" select="'View'"/>
+      <xsl:with-param name="kind">
+        <xsl:choose>
+          <xsl:when test="@Materialized = 'True'">Materialized view</xsl:when>
+          <xsl:otherwise>View</xsl:otherwise>
+        </xsl:choose>
+      </xsl:with-param>
       <xsl:with-param name="name" select="@Name"/>
       <xsl:with-param name="content">
         <xsl:call-template name="meta">
@@ -462,6 +475,12 @@
               </xsl:for-each>
             </tbody>
           </table>
+        </xsl:if>
+        <xsl:if test="INDEX">
+          <h3 class="pv-part">Indexes</h3>
+          <xsl:call-template name="indexes">
+            <xsl:with-param name="nodes" select="INDEX"/>
+          </xsl:call-template>
         </xsl:if>
       </xsl:with-param>
     </xsl:call-template>
@@ -550,6 +569,27 @@
       </xsl:when>
       <xsl:otherwise><xsl:value-of select="$text"/></xsl:otherwise>
     </xsl:choose>
+  </xsl:template>
+
+  <!-- An index's ","-separated columns, a blank after each comma; a column of which
+       only a leading part is indexed with that part's length, as the prefixes
+       (",column(length)" each) give it. -->
+  <xsl:template name="index-columns">
+    <xsl:param name="columns"/>
+    <xsl:param name="prefixes"/>
+    <xsl:variable name="column" select="substring-before(concat($columns, ','), ',')"/>
+    <xsl:variable name="key" select="concat(',', $column, '(')"/>
+    <xsl:value-of select="$column"/>
+    <xsl:if test="contains($prefixes, $key)">
+      <xsl:value-of select="concat('(', substring-before(substring-after($prefixes, $key), ')'), ')')"/>
+    </xsl:if>
+    <xsl:if test="contains($columns, ',')">
+      <xsl:text>, </xsl:text>
+      <xsl:call-template name="index-columns">
+        <xsl:with-param name="columns" select="substring-after($columns, ',')"/>
+        <xsl:with-param name="prefixes" select="$prefixes"/>
+      </xsl:call-template>
+    </xsl:if>
   </xsl:template>
 
   <!-- The SQL text of the object in context. -->

@@ -9,7 +9,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -46,6 +48,12 @@ bool readEnds(int fd) {
     if (::poll(&p, 1, 1000) != 1) return false;
     char c;
     return ::recv(fd, &c, 1, MSG_DONTWAIT) <= 0;
+}
+
+// True when fd has been shut down (a read would end at once); looks without waiting.
+bool shutNow(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1;
 }
 
 }  // namespace
@@ -152,4 +160,40 @@ TEST(LinkSockets, OverlappingWatchesClaimNothing) {
     const int c = server.connect();
     EXPECT_EQ(watch.opened().size(), 1u);
     ::close(c);
+}
+
+// The driver's thread may close its descriptor, and the number be taken by another
+// socket, at any moment: also between the look at the number and the shutdown. Here a
+// thread keeps handing the number back and forth between the found socket and another
+// one (dup2 closes and takes over a number in one step) while the link is broken again
+// and again: the other socket is never shut down, the found one is.
+TEST(LinkSockets, ANumberTakenOverWhileTheLinkIsBrokenNeverShutsDownAnotherSocket) {
+    Listener server;
+    ASSERT_NE(server.address.sin_port, 0);
+    std::vector<Socket> found;
+    int driver = -1;
+    {
+        OpeningWatch watch;
+        driver = server.connect();
+        found = watch.opened();
+    }
+    ASSERT_EQ(found.size(), 1u);
+    const int other = server.connect();
+    const int found2 = ::dup(driver);  // the found socket, to put back under the number
+    ASSERT_GE(found2, 0);
+    std::atomic<bool> stop{false};
+    std::thread driverThread([&] {
+        while (!stop) {
+            ::dup2(other, driver);
+            ::dup2(found2, driver);
+        }
+    });
+    int shutDowns = 0;
+    for (int i = 0; i < 20000 && !shutNow(other); ++i) shutDowns += shutDown(found);
+    stop = true;
+    driverThread.join();
+    EXPECT_FALSE(shutNow(other)) << "the socket that took the number over was shut down";
+    EXPECT_GT(shutDowns, 0);
+    EXPECT_TRUE(shutNow(found2)) << "the found socket was never shut down";
+    for (const int fd : {driver, other, found2}) ::close(fd);
 }

@@ -10,9 +10,12 @@
 #include <QStringEncoder>
 #include <QUrl>
 #include <QFile>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using testsupport::AppFolder;
 using testsupport::ReadFile;
@@ -502,6 +505,38 @@ TEST_F(CXml, HandlesIntoARemovedSubtreeStayReadable) {
     root.appendChild(leaf);
     EXPECT_EQ(x.GetNodes(QStringLiteral("ROOT/ITEM")).size(), 1);
     EXPECT_EQ(x.GetNodes(QStringLiteral("ROOT/LEAF")).size(), 1);
+}
+
+// Each thread builds, queries, changes and frees documents of its own while the
+// others do the same: what the wrapper keeps beside a document (position hints,
+// detached nodes) belongs to that document, so no thread touches another's.
+TEST_F(CXml, DocumentsOnSeveralThreadsAtOnceKeepApart) {
+    constexpr int kThreads = 4, kDocuments = 300, kTables = 30;
+    std::atomic<int> wrong{0};
+    const auto work = [&] {
+        for (int d = 0; d < kDocuments; ++d) {
+            cXML x;
+            x.InitXMLFile(QStringLiteral("DATABASE"), {});
+            for (int t = 0; t < kTables; ++t) {
+                x.NewElement(QStringLiteral("TABLE"), {{"Name", QString::number(t)}});
+                if (!x.AppendChild(QStringLiteral("DATABASE"), 0)) ++wrong;
+                x.NewElement(QStringLiteral("COLUMN"), {{"Name", QStringLiteral("c")}});
+                if (!x.AppendChild(QStringLiteral("DATABASE/TABLE"), t)) ++wrong;
+            }
+            (void)x.CreateElement(QStringLiteral("UNPLACED"));  // kept until the document goes
+            for (int t = kTables - 1; t >= 0; t -= 3) {
+                if (x.FindNode(QStringLiteral("DATABASE/TABLE[%1]").arg(t)).attribute(QStringLiteral("Name")) != QString::number(t))
+                    ++wrong;
+                if (x.RemoveXPath(QStringLiteral("DATABASE"), QStringLiteral("TABLE[%1]").arg(t)).isEmpty()) ++wrong;
+            }
+            if (x.GetNodes(QStringLiteral("DATABASE/TABLE")).size() != kTables - kTables / 3) ++wrong;
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) threads.emplace_back(work);
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_FALSE(bGlobal::gErrorOccurred);
 }
 
 // Short attribute values are kept inside their text node; every way of reading,

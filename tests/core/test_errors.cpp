@@ -124,9 +124,10 @@ TEST_F(Errors, ReportTextLinesInOrder) {
     frmErrorHandler::instance().Unload();
 }
 
-// A command's trap: what comes from outside the program is told in one message and the
-// program goes on; a fault of the program still reaches the error report, which ends
-// it. A step inside the command passes an outside error on, abandoning the command.
+// A command's trap, and every procedure's: what comes from outside the program is told
+// in one message and the program goes on; a fault of the program still reaches the
+// error report, which ends it. A step inside the command passes an outside error on,
+// abandoning the command.
 TEST_F(Errors, ACommandTellsAnOutsideErrorAndReportsAFaultOfTheProgram) {
     host->onModal = [](QObject* w) {
         if (w->objectName() == QLatin1String("frmErrorHandler")) w->findChild<QPushButton*>(QStringLiteral("cmdDontSend"))->click();
@@ -146,25 +147,31 @@ TEST_F(Errors, ACommandTellsAnOutsideErrorAndReportsAFaultOfTheProgram) {
         {"a standard exception", [] { throw std::out_of_range("index"); }, true, nullptr},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        host->prompts.clear();
-        host->endedWith = -1;
-        gErrorOccurred = false;
-        bool passedOn = false;
-        const auto command = [&] {
-            CommandTrap(QStringLiteral("frmDatabaseExplorer.SaveHTML"), [&] {
-                TrapFault(QStringLiteral("bXMLSupport.ParseHTML"), c.fail);
-                passedOn = true;
-            });
-        };
-        if (c.ends) {
-            EXPECT_THROW(command(), ProgramEnded);
-            continue;
+        for (const bool procedure : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (procedure ? " in a procedure's trap" : " in a command's trap"));
+            host->prompts.clear();
+            host->endedWith = -1;
+            gErrorOccurred = false;
+            bool passedOn = false;
+            const auto command = [&] {
+                const auto body = [&] {
+                    TrapFault(QStringLiteral("bXMLSupport.ParseHTML"), c.fail);
+                    passedOn = true;
+                };
+                if (procedure)
+                    Trap(QStringLiteral("cXML.CreateXMLFile"), body);
+                else
+                    CommandTrap(QStringLiteral("frmDatabaseExplorer.SaveHTML"), body);
+            };
+            if (c.ends) {
+                EXPECT_THROW(command(), ProgramEnded);
+                continue;
+            }
+            EXPECT_NO_THROW(command());
+            EXPECT_FALSE(passedOn) << "the step did not abandon the command";
+            EXPECT_EQ(host->endedWith, -1);
+            EXPECT_EQ(host->messages(), c.told ? QStringList{QLatin1String(c.told)} : QStringList());
         }
-        EXPECT_NO_THROW(command());
-        EXPECT_FALSE(passedOn) << "the step did not abandon the command";
-        EXPECT_EQ(host->endedWith, -1);
-        EXPECT_EQ(host->messages(), c.told ? QStringList{QLatin1String(c.told)} : QStringList());
     }
     gErrorOccurred = false;
 }

@@ -151,6 +151,8 @@ TEST(Globals, InstalledFilesAreFoundBesideTheProgramNotInItsHomeFolder) {
     EXPECT_EQ(AppPath(), FindAppPath(QCoreApplication::applicationDirPath()));
 }
 
+// The program cannot start without its query catalogue: a missing one is named in one
+// message and the program ends cleanly, not through the error report.
 TEST(Globals, AMissingStartUpFileIsNamed) {
     testsupport::AppFolder folder;
     platform::ui::ScopedScriptedHost host;
@@ -158,8 +160,11 @@ TEST(Globals, AMissingStartUpFileIsNamed) {
     SetErrorDialog([&](long n, const QString& d, const QString& s) { errors << QStringLiteral("%1 %2, %3").arg(n).arg(d, s); });
     const QString path = folder.file(QStringLiteral("queries.mxq"));
     QFile::remove(path);
-    testsupport::StartProgram();
-    EXPECT_EQ(errors, QStringList({QStringLiteral("53 File not found: %1, Main.SetDatabaseQueries").arg(path)}));
+    EXPECT_THROW(testsupport::StartProgram(), platform::ui::ProgramEnded);
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(QLatin1Char('\n')));
+    EXPECT_EQ(host->endedWith, 1);
+    ASSERT_EQ(host->messages().size(), 1);
+    EXPECT_TRUE(host->messages()[0].startsWith(QStringLiteral("File not found: ") + path)) << qPrintable(host->messages()[0]);
 }
 
 TEST(Globals, SplashTimerOpensTheMainWindowOnlyWithoutAnError) {

@@ -143,6 +143,9 @@ TEST(ConnectionString, ParsesCatalogueAndFileModes) {
         {"Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=5432;Database=shop;Uid=u;Pwd=p", "127.0.0.1", "shop", "keep", "keep"},
         {"Driver={PostgreSQL Unicode};servername={db.example};port=5433;DATABASE={my shop}", "db.example", "my shop", "keep", "keep"},
         {"Driver={MariaDB};Host=10.0.0.5;Port=3306;Database=sales", "10.0.0.5", "sales", "keep", "keep"},
+        // The MariaDB driver's own key; a value in braces holds a ";".
+        {"Driver={MariaDB Unicode};Server=srv;DB=sakila;Uid=u", "srv", "sakila", "keep", "keep"},
+        {"Driver={MariaDB Unicode};Server=srv;Database={semi;colon};Uid=u", "srv", "semi;colon", "keep", "keep"},
         {"Driver={MDBTools};DBQ=/srv/data/Northwind.mdb", "keep", "Northwind", "keep", "keep"},
         {"Driver=SQLite3;Database=/home/u/db/shop.v2.sqlite;NoCreat=1", "keep", "shop", "keep", "keep"},
         {"Driver=X;Server=;Database=", "keep", "keep", "keep", "keep"},

@@ -1,12 +1,18 @@
 // The user's commands against a disk that fails them: full, out of inodes, read-only,
 // or filling while the command writes. Each failure is told in one message, the
 // program goes on, nothing half-written stays and nothing else in the folder changes,
-// not even a file another program writes there meanwhile.
+// not even a file another program writes there meanwhile. Other failures from outside
+// the program (a file gone, a driver's error, a data folder that cannot be written)
+// are told once as well, and never reach the error report.
 
 #include "ExplorerFixture.h"
+#include "ado/support/TestDatabases.h"
+#include "core/DataFolder.h"
 #include "core/FileUtil.h"
+#include "core/TreeFill.h"
 #include "explorer/ExplorerWidgets.h"
 #include "explorer/Preview.h"
+#include "import/cADODB.h"
 #include "reports/WordReport.h"
 #include "reports/ui/frmReportSetup.h"
 #include "support/Prerequisite.h"
@@ -18,8 +24,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QPlainTextEdit>
+#include <QTreeWidget>
 
 #include <cerrno>
 #include <functional>
@@ -332,4 +341,123 @@ TEST_F(CommandFailures, NamesThatAreNoNamesAreRefusedAndAFileNothingOpensIsToldW
     ASSERT_EQ(host->messages().size(), 1);
     EXPECT_TRUE(host->messages()[0].endsWith(QDir::toNativeSeparators(gHelpFile))) << qPrintable(host->messages()[0]);
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(QLatin1Char('\n')));
+}
+
+// Failures from outside the program that reached the error report, which ends the
+// program: each is now told in one message naming what failed, nothing else is
+// reported and the program goes on. A start-up whose data folder cannot be written
+// says which folder and ends cleanly.
+TEST_F(CommandFailures, FailuresFromOutsideAreToldOnceAndNeverReachTheErrorReport) {
+    frmDatabaseExplorer& w = Sales();
+    w.PreviewHTML(QStringLiteral("DATABASE"));
+    ASSERT_TRUE(QFileInfo::exists(Preview::HtmlFile()));
+    TinyDisk readOnly("64k");
+    MORVALEX_REQUIRE(readOnly.mounted(), readOnly.why());
+    ASSERT_TRUE(readOnly.makeReadOnly());
+    const QString out = folder.file(QStringLiteral("out"));
+    QDir().mkpath(out);
+
+    struct Case {
+        std::string name;
+        std::function<void()> run;
+        QString told;       // a text the one message holds
+        bool ends = false;  // the program ends (cleanly, with status 1)
+    };
+    QList<Case> cases;
+    // The structure copy of the current connection, written at once or on a later turn
+    // of the event loop, on a disk that fails the write.
+    for (const auto& [code, name] : {std::pair{EIO, "EIO"}, {EROFS, "EROFS"}, {EACCES, "EACCES"}}) {
+        const auto failing = [code] {
+            SetWriteCallForTesting([code](int, const void*, size_t) -> ssize_t {
+                errno = code;
+                return -1;
+            });
+        };
+        cases.append({std::string("the structure copy written now, ") + name,
+                      [failing] {
+                          failing();
+                          SaveTempFile();
+                      },
+                      gTempPath});
+        cases.append({std::string("the structure copy written later, ") + name,
+                      [failing] {
+                          SaveTempFileLater();
+                          failing();
+                          FlushTempFiles();
+                      },
+                      gTempPath});
+    }
+    // The page the preview showed has gone meanwhile.
+    cases.append({"Save this page as Word, the page file gone",
+                  [&] {
+                      QFile::remove(Preview::HtmlFile());
+                      host->paths.enqueue(out + QStringLiteral("/page.doc"));
+                      w.mnuSubPreviewTool_Click(2);
+                      EXPECT_TRUE(QDir(out).isEmpty());
+                      EXPECT_FALSE(QFileInfo::exists(WordReport::PreviewContentFile()));
+                  },
+                  Preview::HtmlFile()});
+    // A connection opened from a structure file has no connection string: Open All
+    // Rows is not offered on its tables, and a statement run on it anyway is told.
+    cases.append({"Open All Rows on a connection opened from a structure file",
+                  [&] {
+                      QTreeWidgetItem* table = w.trvMain->findItems(QStringLiteral("Orders"), Qt::MatchExactly | Qt::MatchRecursive).value(0);
+                      ASSERT_TRUE(table);
+                      TreeNodes::EnsureVisible(table);
+                      w.trvMain_MouseDown(2, 0, w.trvMain->visualItemRect(table).center());
+                      w.mnuLevel[4]->hide();
+                      EXPECT_FALSE(w.mnuSubLevel4.value(5)->isEnabled());
+                      w.OpenAllRows();
+                  },
+                  QString()});
+    // The driver refuses the catalogue's statement for check constraints.
+    cases.append({"a driver error while reading check constraints",
+                  [&] {
+                      testdb::SqliteFile db(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT CHECK (v <> ''));"));
+                      QString catalogue = testsupport::ReadFile(QStringLiteral(MORVALEX_SOURCE_DIR "/tests/data/import/catalogue-sqlite.xml"));
+                      const qsizetype checks = catalogue.indexOf(QStringLiteral("<QUERY>WITH RECURSIVE src(s)"));
+                      ASSERT_GT(checks, 0);
+                      catalogue.replace(checks, catalogue.indexOf(QStringLiteral("</QUERY>"), checks) - checks,
+                                        QStringLiteral("<QUERY>SELECT * FROM no_such_checks"));
+                      ASSERT_TRUE(oQueriesXML->LoadXMLContent(catalogue));
+                      gDatabaseType = dbSQLServer70;
+                      gDatabaseName = QStringLiteral("checks");
+                      w.AddNewDBConnection(db.connectionString());
+                      cADODB reader;
+                      reader.SetConnection(db.connectionString());
+                      ASSERT_TRUE(reader.ADOConnect());
+                      EXPECT_FALSE(reader.GenerateXML()) << "an import that failed is not a success";
+                  },
+                  QStringLiteral("no_such_checks")});
+    // Nothing can be written in the data folder: no temporary folder, no start.
+    cases.append({"a read-only data folder at start-up",
+                  [&] {
+                      SetAppPathForTesting(folder.path(), readOnly.path());
+                      DataFolder::ReleaseRunTempFolder();
+                      Main();
+                  },
+                  readOnly.path(), true});
+
+    testdb::UseTestOdbc();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host->prompts.clear();
+        host->endedWith = -1;
+        errors.clear();
+        gErrorOccurred = false;
+        try {
+            c.run();
+        } catch (const platform::ui::ProgramEnded& ended) {
+            EXPECT_TRUE(c.ends) << "the program ended";
+            EXPECT_EQ(ended.code, 1);
+        }
+        SetWriteCallForTesting({});
+        SetAppPathForTesting(folder.path(), folder.path());
+        EXPECT_EQ(host->endedWith, c.ends ? 1 : -1);
+        EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(QLatin1Char('\n')));
+        EXPECT_FALSE(gErrorOccurred);
+        EXPECT_EQ(host->messages().size(), 1) << qPrintable(host->messages().join(QLatin1Char('\n')));
+        EXPECT_TRUE(host->messages().value(0).contains(c.told)) << qPrintable(host->messages().value(0));
+    }
+    DataFolder::ReleaseRunTempFolder();
 }

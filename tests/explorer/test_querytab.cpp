@@ -5,12 +5,14 @@
 #include "ExplorerImport.h"
 #include "core/FileUtil.h"
 #include "core/TreeFill.h"
+#include "explorer/Preview.h"
 #include "explorer/QueryResultModel.h"
 #include "explorer/QueryText.h"
 #include "platform/ado/Ado.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -422,7 +424,7 @@ TEST_F(QueryTab, OpenAllRowsRunsTheNodesTableAndShowsTheTab) {
     for (QTreeWidgetItemIterator it(w->trvMain); *it; ++it)
         if ((*it)->text(0) == QLatin1String("order details")) node = *it;
     ASSERT_TRUE(node);
-    w->iCurrentNodeIndex = qint16(TreeNodes::Index(node));
+    w->iCurrentNodeIndex = TreeNodes::Index(node);
     w->OpenAllRows();
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(QLatin1Char('\n')));
     EXPECT_EQ(w->txtQuery->toPlainText(), QStringLiteral("Select * from \"order details\""));
@@ -430,6 +432,51 @@ TEST_F(QueryTab, OpenAllRowsRunsTheNodesTableAndShowsTheTab) {
     EXPECT_EQ(Messages(), QStringList({QStringLiteral("1 record(s) affected by the query")}));
     EXPECT_EQ(GridRows(), 1);
     EXPECT_TRUE(w->mnuSubMainQuery.value(7)->isEnabled());
+}
+
+// A database of 3,000 tables, each with ten foreign keys (a tree node each), fills a
+// tree of more than 32,767 nodes: the last table's node is found again by its place in
+// the tree, and its commands (its columns, its preview, Open All Rows) work. (SQLite
+// takes longer for each new table the more tables there are: 12,000 tables of three
+// nodes each take it alone 7 to 16 seconds to make.)
+TEST_F(QueryTab, TheLastTableOfATreeOfMoreThan32767NodesKeepsItsCommands) {
+    QString sql;
+    for (int t = 0; t < 3000; ++t) {
+        const QString name = QStringLiteral("t%1").arg(t, 5, 10, QLatin1Char('0'));
+        QStringList columns = {QStringLiteral("id INTEGER PRIMARY KEY")};
+        for (int k = 0; k < 10; ++k) columns << QStringLiteral("r%1 INTEGER REFERENCES %2").arg(k).arg(name);
+        sql += QStringLiteral("CREATE TABLE %1 (%2);\n").arg(name, columns.join(QStringLiteral(", ")));
+    }
+    testdb::SqliteFile db(QStringLiteral("BEGIN;\n") + sql + QStringLiteral("COMMIT;"));
+    Import(db.connectionString(), QStringLiteral("many"));
+    QTreeWidgetItem* tables = TreeNodes::FindByKey(w->trvMain, QStringLiteral("Tables|0|0"));
+    ASSERT_TRUE(tables);
+    TreeNodes::EnsureFilled(tables);
+    ASSERT_EQ(tables->childCount(), 3000);
+    QTreeWidgetItem* last = tables->child(tables->childCount() - 1);
+    ASSERT_EQ(last->text(0), QStringLiteral("t02999"));
+    EXPECT_GT(TreeNodes::Index(last), 32767);
+
+    // Its columns, and its preview on the preview tab.
+    w->trvMain->setCurrentItem(last);
+    w->trvMain_NodeClick(last);
+    EXPECT_EQ(w->lsvDescription->topLevelItemCount(), 11);
+    w->ssRHPanel->setCurrentIndex(0);
+    w->ssRHPanel->setCurrentIndex(1);
+    EXPECT_TRUE(testsupport::ReadFile(Preview::HtmlFile()).contains(QStringLiteral("t02999")));
+
+    // Open All Rows from its context menu.
+    TreeNodes::EnsureVisible(last);
+    w->trvMain_MouseDown(2, 0, w->trvMain->visualItemRect(last).center());
+    for (int i = 1; i <= 4; ++i) w->mnuLevel[i]->hide();
+    EXPECT_EQ(w->iCurrentNodeIndex, TreeNodes::Index(last));
+    ASSERT_TRUE(w->mnuSubLevel4.value(5)->isEnabled());
+    w->mnuSubLevel4_Click(5);
+    EXPECT_EQ(w->txtQuery->toPlainText(), QStringLiteral("Select * from t02999"));
+    EXPECT_EQ(Messages(), QStringList({QStringLiteral("No rows affected by the query.")}));
+    EXPECT_EQ(w->ssRHPanel->currentIndex(), 3);
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(QLatin1Char('\n')));
+    EXPECT_TRUE(host->messages().isEmpty()) << qPrintable(host->messages().join(QLatin1Char('\n')));
 }
 
 TEST_F(QueryTab, TheGridShowsLargeRowsetsInBatches) {

@@ -7,6 +7,7 @@
 
 #include "ExplorerFixture.h"
 #include "ado/support/TestDatabases.h"
+#include "core/FileUtil.h"
 #include "core/TreeFill.h"
 #include "core/TreeSearch.h"
 #include "explorer/ExplorerWidgets.h"
@@ -39,8 +40,13 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTextTable>
+#include <QThread>
 #include <algorithm>
+#include <libxml/globals.h>
+#include <libxml/tree.h>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 using namespace bGlobal;
 using explorertest::Document;
@@ -247,9 +253,10 @@ TEST_F(Logic, AnExactNumericColumnShowsItsScaleWithItsLength) {
 }
 
 // What the engine records beyond the plain objects is shown where its object is: an
-// identity or generated column's facts in its table's details list (a list column of
-// their own, blank on the other columns), a table's partitioning in the list of
-// tables, an index's and a key's facts in their details list, each in the preview.
+// identity or generated column's facts and a column's comment in its table's details
+// list (a list column of their own, blank on the other columns), a table's
+// partitioning in the list of tables, an index's and a key's facts in their details
+// list, each in the preview; a materialized view says so, with its indexes.
 TEST_F(Logic, EngineFactsAreShownInTheListsAndThePreview) {
     auto structure = std::make_shared<cXML>();
     ASSERT_TRUE(structure->LoadXMLFile(QStringLiteral(MORVALEX_SOURCE_DIR "/tests/data/reports/facts.xml")));
@@ -273,6 +280,11 @@ TEST_F(Logic, EngineFactsAreShownInTheListsAndThePreview) {
         {"DATABASE/TABLE[0]/FOREIGNKEY[0]",
          "Name|RelatedColumn|PrimaryKeyTable|ForeignKeyTable|UpdateRule|DeleteRule|PrimaryKeyColumn|Report|Migrate|Deferrable\n"
          "notes_event|event_id|events|notes|NO ACTION|NO ACTION|id|1|0|INITIALLY DEFERRED"},
+        {"DATABASE/TABLE[4]",
+         "Name|Datatype|Length|Ordinal Position|Column Default|Null Allowed|Check Constraint|Identity|Description\n"
+         "uid|INT|10|1||False||BY DEFAULT|\nlink|VARCHAR|300|2||True|||where the page leads"},
+        {"DATABASE/TABLE[4]/INDEX[0]",
+         "Name|Column Name|Description|Table Name|Report|Migrate|Prefix\nix_uid_link|uid,link||pages|1|0|link(190)"},
     };
     for (const auto& d : details) {
         SCOPED_TRACE(d.path);
@@ -291,8 +303,14 @@ TEST_F(Logic, EngineFactsAreShownInTheListsAndThePreview) {
     for (const char* shown : {"Partitionedby", "RANGE(at)", "Partitionof", "journal", "Bounds", "FORVALUESFROM('2026-01-01')",
                               "GENERATEDALWAYSASIDENTITY", "GENERATEDALWAYSAS(pid*2)STORED", "<div>Methodgin</div>",
                               "<div>Descendingpid</div>", "<div>Includepcode</div>", "Where<codeclass=\"pv-code\">outlier=false",
-                              "DEFERRABLEINITIALLYDEFERRED"})
+                              "DEFERRABLEINITIALLYDEFERRED", "GENERATEDBYDEFAULTASIDENTITY", "<tdvalign=\"top\">uid,link(190)</td>",
+                              "<tdvalign=\"top\">wherethepageleads</td>"})
         EXPECT_TRUE(html.contains(QLatin1String(shown))) << shown;
+    Preview::Write(*structure, QStringLiteral("/DATABASE/VIEW"));
+    const QString views = testsupport::ReadFile(Preview::HtmlFile()).remove(QRegularExpression(QStringLiteral("\\s+")));
+    for (const char* shown : {">Materializedview</span>", "<tdclass=\"pv-column\"valign=\"top\">event_counts_pid</td>",
+                              "<tdvalign=\"top\">pid</td><tdvalign=\"top\">Unique</td>"})
+        EXPECT_TRUE(views.contains(QLatin1String(shown))) << shown << "\n" << views.toStdString();
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(QLatin1Char('\n')));
 }
 
@@ -420,6 +438,83 @@ TEST_F(Logic, ALongScriptIsPreviewedWhole) {
     EXPECT_FALSE(html.contains(QStringLiteral("&lt;BR/&gt;")));
 }
 
+// A huge text is previewed in part: of each object's text at most kShownText bytes,
+// cut between characters and never inside a line-break marker, then a line saying it
+// is cut; of all texts together at most kShownTexts. A report holds every text whole.
+TEST_F(Logic, HugeTextsArePreviewedInPart) {
+    const QString cut = QLatin1String(Preview::kTextCut);
+    const qsizetype text = Preview::kShownText, texts = Preview::kShownTexts;
+    // 3 MiB of "ab" lines (7 bytes with their marker: the bound falls inside one) and
+    // of euros (3 bytes each: the bound falls inside one).
+    const QString lines = QStringLiteral("ab<BR/>").repeated(3 * text / 7);
+    const QString euros = QString(text + 2, QChar(0x20AC));
+    // Three rows of one procedure (three CDATA sections, as the import writes them),
+    // 0.6 MiB each: together over the bound.
+    const QString row = QString(text * 6 / 10, QLatin1Char('p'));
+    QString xml = QStringLiteral("<DATABASE Name=\"Big\" DatabaseName=\"Big\">"
+                                 "<VIEW Name=\"lines\" Report=\"1\"><SQLSCRIPT><![CDATA[%1]]></SQLSCRIPT></VIEW>"
+                                 "<VIEW Name=\"euros\" Report=\"1\"><SQLSCRIPT><![CDATA[%2]]></SQLSCRIPT></VIEW>"
+                                 "<VIEW Name=\"small\" Report=\"1\"><SQLSCRIPT><![CDATA[select 1]]></SQLSCRIPT></VIEW>"
+                                 "<STOREDPROCEDURE Name=\"rows\" Report=\"1\"><SQLSCRIPT><![CDATA[%3]]></SQLSCRIPT></STOREDPROCEDURE>")
+                      .arg(lines, euros, row);
+    // Twenty tables of 0.9 MiB of trigger text each: together over the bound of all.
+    for (int t = 0; t < 20; ++t)
+        xml += QStringLiteral("<TABLE Name=\"t%1\" Report=\"1\"><TRIGGER Name=\"tr%1\" Report=\"1\"><SQLSCRIPT><![CDATA[%2]]>"
+                              "</SQLSCRIPT></TRIGGER></TABLE>")
+                   .arg(t)
+                   .arg(QString(text * 9 / 10, QLatin1Char(char('0' + t % 10))));
+    auto structure = Document(xml + QStringLiteral("</DATABASE>"));
+    for (int more = 0; more < 2; ++more) structure->SetCDataContent(row, QStringLiteral("DATABASE/STOREDPROCEDURE/SQLSCRIPT"));
+    const auto scriptOf = [](cXML& doc, const QString& path) { return doc.FindNode(path + QStringLiteral("/SQLSCRIPT")).text(); };
+
+    for (const QString& path : {QStringLiteral("DATABASE"), QStringLiteral("/DATABASE/VIEW | /DATABASE/STOREDPROCEDURE")}) {
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_TRUE(Preview::Write(*structure, path));
+        const QByteArray written = ReadFileBytes(Preview::XmlFile());
+        EXPECT_LT(written.size(), texts + 64 * 1024);
+        auto shown = Document(QString::fromUtf8(written));  // well-formed, whole characters
+        // "ab<BR/>" lines up to the last one whole.
+        EXPECT_EQ(scriptOf(*shown, QStringLiteral("DATABASE/VIEW[@Name $eq$ 'lines']")),
+                  lines.left(text - 2) + QStringLiteral("<BR/><BR/>") + cut);
+        const QString shownEuros = scriptOf(*shown, QStringLiteral("DATABASE/VIEW[@Name $eq$ 'euros']"));
+        EXPECT_EQ(shownEuros, QString(text / 3, QChar(0x20AC)) + QStringLiteral("<BR/><BR/>") + cut);
+        EXPECT_EQ(scriptOf(*shown, QStringLiteral("DATABASE/VIEW[@Name $eq$ 'small']")), QStringLiteral("select 1"));
+        // The procedure's first row whole, the second cut to what is left of the bound,
+        // the third left out.
+        const QString rows = row + row.left(text - row.size()) + QStringLiteral("<BR/><BR/>") + cut;
+        EXPECT_EQ(scriptOf(*shown, QStringLiteral("DATABASE/STOREDPROCEDURE")), rows);
+        const XmlNodeList sections =
+            Preview::Build(*structure, path)->FindNode(QStringLiteral("DATABASE/STOREDPROCEDURE/SQLSCRIPT")).childNodes();
+        ASSERT_EQ(sections.size(), 2);
+        EXPECT_EQ(sections[0].text() + sections[1].text(), rows);
+        const QString html = testsupport::ReadFile(Preview::HtmlFile());
+        EXPECT_TRUE(html.contains(cut));
+        EXPECT_LT(html.toUtf8().size(), texts + 256 * 1024);
+    }
+    // The texts of the whole connection together: the tables' triggers come after the
+    // bound of all texts is reached, each then cut to the line alone.
+    ASSERT_TRUE(Preview::Write(*structure, QStringLiteral("DATABASE")));
+    auto shown = Document(testsupport::ReadFile(Preview::XmlFile()));
+    EXPECT_EQ(scriptOf(*shown, QStringLiteral("DATABASE/TABLE[19]/TRIGGER")), cut);
+    qsizetype total = 0;
+    for (const XmlNode& script : shown->GetNodes(QStringLiteral("DATABASE//SQLSCRIPT"))) total += script.text().toUtf8().size();
+    EXPECT_LE(total, texts + 40 * cut.size());
+    EXPECT_GT(total, texts - text);
+
+    // A report holds the text whole.
+    oStructureXML = Document(QStringLiteral("<DATABASE Name=\"Big\" DatabaseName=\"Big\"><VIEW Name=\"euros\" Report=\"1\">"
+                                            "<SQLSCRIPT><![CDATA[%1]]></SQLSCRIPT></VIEW></DATABASE>")
+                                 .arg(euros));
+    gMultiplePages = false;
+    const QString report = folder.file(QStringLiteral("report.html"));
+    ASSERT_TRUE(bXMLSupport::SaveAsHTML(report, false));
+    const QString page = testsupport::ReadFile(report);
+    EXPECT_TRUE(page.contains(euros));
+    EXPECT_FALSE(page.contains(cut));
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(QLatin1Char('\n')));
+    EXPECT_TRUE(host->messages().isEmpty()) << qPrintable(host->messages().join(QLatin1Char('\n')));
+}
+
 // ---- the window after a real import --------------------------------------------------
 
 // The SQLite fixture of the import tests, a table whose name is markup and a view
@@ -538,7 +633,7 @@ TEST_F(Selection, EachLevelListsItsChildrenAndSetsMenusTabsAndCheckBoxes) {
     EXPECT_EQ(Tabs(), QStringLiteral("1000"));
 
     Click(QStringLiteral("shop|0|0"));
-    EXPECT_EQ(std::pair(gGroupIndex, gConnectionIndex), std::pair(qint16(0), qint16(0)));
+    EXPECT_EQ(std::pair(gGroupIndex, gConnectionIndex), std::pair(0, 0));
     EXPECT_EQ(Captions(), QStringList{QStringLiteral("Name")});
     EXPECT_EQ(Rows(), QStringList({QStringLiteral("Tables"), QStringLiteral("Views")}));
     for (int i = 0; i < 2; ++i) {
@@ -574,12 +669,14 @@ TEST_F(Selection, ObjectsShowTheirColumnsAttributesOrScript) {
     Click(QStringLiteral("customers|0|0|2"));
     EXPECT_TRUE(w->lsvDescription->isVisibleTo(w));
     EXPECT_FALSE(w->txtSQLScript->isVisibleTo(w));
-    EXPECT_EQ(Captions(), QStringList({QStringLiteral("Name"), QStringLiteral("Datatype"), QStringLiteral("Length"),
-                                       QStringLiteral("Ordinal Position"), QStringLiteral("Column Default"),
-                                       QStringLiteral("Null Allowed"), QStringLiteral("Check Constraint")}));
-    EXPECT_EQ(Rows(), QStringList({QStringLiteral("id|INTEGER|0|1||False|"), QStringLiteral("name|VARCHAR|80|2||False|"),
-                                   QStringLiteral("email|VARCHAR|120|3||True|"),
-                                   QStringLiteral("credit|NUMERIC|10|4|0|True|(credit >= 0)")}));
+    // Each type with the size it takes, as far as the catalogue's commands give it (a
+    // precision without its scale): no Length column.
+    EXPECT_EQ(Captions(), QStringList({QStringLiteral("Name"), QStringLiteral("Datatype"), QStringLiteral("Ordinal Position"),
+                                       QStringLiteral("Column Default"), QStringLiteral("Null Allowed"),
+                                       QStringLiteral("Check Constraint")}));
+    EXPECT_EQ(Rows(), QStringList({QStringLiteral("id|INTEGER|1||False|"), QStringLiteral("name|VARCHAR(80)|2||False|"),
+                                   QStringLiteral("email|VARCHAR(120)|3||True|"),
+                                   QStringLiteral("credit|NUMERIC(10)|4|0|True|(credit >= 0)")}));
     EXPECT_EQ(ObjectList::ImageKey(Item(QStringLiteral("id"))), QStringLiteral("PRIMARYKEY"));
     EXPECT_EQ(ObjectList::ImageKey(Item(QStringLiteral("name"))), QString());
     EXPECT_FALSE(ObjectList::IsCheckable(Item(QStringLiteral("id"))));
@@ -732,7 +829,7 @@ TEST_F(Selection, ColumnClicksSortAndDoubleClickOpensTheItemsNode) {
     QTreeWidgetItem* selectedNode = w->trvMain->currentItem();
     w->lsvDescription_DblClick();
     EXPECT_TRUE(Node(QStringLiteral("orders|0|0|4"))->isExpanded());
-    EXPECT_EQ(Captions().value(3), QStringLiteral("Ordinal Position"));  // the table's columns
+    EXPECT_EQ(Captions().value(2), QStringLiteral("Ordinal Position"));  // the table's columns
     EXPECT_EQ(w->trvMain->currentItem(), selectedNode);                  // the tree's selection stays
     // Rows of an object have no key: a double click does nothing.
     w->lsvDescription->setCurrentItem(w->lsvDescription->topLevelItem(0));
@@ -900,7 +997,7 @@ TEST_F(Selection, ConnectionsAreLoadedOnceAndAskedForWhenStopped) {
     w->PopulateLHXML();
 
     Click(QStringLiteral("a|7|9|0|1|2"));
-    EXPECT_EQ(std::pair(gGroupIndex, gConnectionIndex), std::pair(qint16(0), qint16(1)));
+    EXPECT_EQ(std::pair(gGroupIndex, gConnectionIndex), std::pair(0, 1));
     EXPECT_EQ(Rows().size(), 1);  // the table's column
     ShowPreview();
     auto stock = Document(testsupport::ReadFile(Preview::XmlFile()));
@@ -1112,6 +1209,82 @@ TEST_F(Selection, ScreenshotOfTheDocumentPreviewOfATable) {
     EXPECT_EQ(firstCells(), QStringList({QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("email"), QStringLiteral("credit")}));
     EXPECT_TRUE(w->grab().save(shots + QStringLiteral("/selection-table-columns.png")));
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(QLatin1Char('\n')));
+}
+
+// ---- a long preview abandoned ------------------------------------------------------
+
+// The preview documents freed (the root carries SourceXPath), each with whether it was
+// freed on the window thread, as libxml2's callback for every node freed tells (set
+// for the threads that exist and for those made later).
+struct FreedPreviews {
+    static inline std::mutex mutex;
+    static inline std::vector<bool> onWindowThread;
+    static void record(xmlNodePtr node) {
+        if (node->type != XML_DOCUMENT_NODE) return;
+        const xmlNodePtr root = xmlDocGetRootElement(reinterpret_cast<xmlDocPtr>(node));
+        if (!root || !xmlHasProp(root, reinterpret_cast<const xmlChar*>("SourceXPath"))) return;
+        const std::lock_guard<std::mutex> lock(mutex);
+        onWindowThread.push_back(QThread::currentThread() == QCoreApplication::instance()->thread());
+    }
+    static std::vector<bool> freed() {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return onWindowThread;
+    }
+    FreedPreviews() {
+        onWindowThread.clear();
+        xmlThrDefDeregisterNodeDefault(record);
+        xmlDeregisterNodeDefault(record);
+    }
+    ~FreedPreviews() {
+        xmlThrDefDeregisterNodeDefault(nullptr);
+        xmlDeregisterNodeDefault(nullptr);
+    }
+};
+
+struct AbandonedPreview : explorertest::Fixture {
+    void TearDown() override {
+        frmDatabaseExplorer::SetPreviewWorkerPauseForTesting(0);
+        Fixture::TearDown();
+    }
+};
+
+// A long preview (its files written on a worker) abandoned by a selection with nothing
+// to preview: the window does not wait for the worker, yet the job's documents are
+// freed on the window thread, also when the worker lets go of the job only after the
+// window has taken in its hand-back (here 200 ms later).
+TEST_F(AbandonedPreview, ItsDocumentsAreFreedOnTheWindowThread) {
+    QString xml = QStringLiteral("<DATABASE Name=\"Big\" DatabaseName=\"Big\">");
+    for (int t = 0; t < 4 * Preview::kFinishedAtOnce; ++t)
+        xml += QStringLiteral("<TABLE Name=\"table_%1\" Report=\"1\"><COLUMN Name=\"id\"/></TABLE>").arg(t);
+    const auto structure = Document(xml + QStringLiteral("</DATABASE>"));
+    frmDatabaseExplorer& w = OpenWindow();
+    frmDatabaseExplorer::SetPreviewWorkerPauseForTesting(200);
+    const struct {
+        const char* what;
+        QString next;                    // the path of the selection that follows
+        std::shared_ptr<cXML> document;  // the structure it finds
+    } cases[] = {
+        {"a node without a path", QString(), structure},
+        {"a connection whose structure is not loaded", QStringLiteral("DATABASE"), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FreedPreviews freed;
+        oStructureXML = structure;
+        w.PreviewHTML(QStringLiteral("/DATABASE/TABLE"));
+        ASSERT_TRUE(w.PreviewPending()) << "the preview was not long enough for the worker";
+        oStructureXML = c.document;
+        w.PreviewHTML(c.next);
+        EXPECT_FALSE(w.PreviewPending());
+        QElapsedTimer timer;
+        timer.start();
+        while (FreedPreviews::freed().empty() && timer.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_EQ(FreedPreviews::freed(), std::vector<bool>{true}) << "the job's preview document was not freed on the window thread";
+        EXPECT_EQ(w.wbReport->LocationURL(), QStringLiteral("about:blank"));
+    }
+    oStructureXML = structure;
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(QLatin1Char('\n')));
+    EXPECT_TRUE(host->messages().isEmpty()) << qPrintable(host->messages().join(QLatin1Char('\n')));
 }
 
 }  // namespace

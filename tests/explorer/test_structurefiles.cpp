@@ -40,7 +40,7 @@ struct StructureFiles : explorertest::WithImport {
         host->paths.enqueue(file);
         w->SaveStructure(false);
         ASSERT_TRUE(QFileInfo::exists(file));
-        gConnectionIndex = qint16(ConnectionCount());
+        gConnectionIndex = ConnectionCount();
         QString name = file;
         gDatabaseName.clear();
         host->answers.enqueue(platform::ui::Answer::Yes);
@@ -61,7 +61,7 @@ struct StructureFiles : explorertest::WithImport {
     void ExpectRefreshFollowsTheDatabase(const std::function<void(const QString&)>& exec) {
         ASSERT_EQ(Tables(), QStringList({QStringLiteral("customers"), QStringLiteral("old_notes"), QStringLiteral("orders")}));
         exec(QStringLiteral("CREATE TABLE added_later (x INTEGER); DROP TABLE old_notes;"));
-        const qint16 c = gConnectionIndex;
+        const int c = gConnectionIndex;
         const QString oldCopy = Connection(c).attribute(QStringLiteral("TempXMLFileName"));
         ASSERT_TRUE(QFileInfo::exists(oldCopy));
         w->RefreshDatabaseConnection(false);
@@ -106,7 +106,7 @@ TEST_F(StructureFiles, SaveAsksOnceThenWritesTheSameFileAndOpenGivesTheSameDocum
     EXPECT_EQ(Connection(0).attribute(QStringLiteral("CurrentMXSFile")), other);
 
     // Open: a new file connection whose document equals the saved one, marks included.
-    gConnectionIndex = qint16(ConnectionCount());
+    gConnectionIndex = ConnectionCount();
     QString name = file;
     gDatabaseName.clear();
     host->answers.enqueue(platform::ui::Answer::Yes);  // connect again to "shop"
@@ -376,7 +376,7 @@ TEST_F(StructureFiles, TheWindowKeepsTurningWhileARefreshConnects) {
     ImportShop();
     testsupport::SilentPort silent;
     ASSERT_GT(silent.port(), 0);
-    const qint16 c = gConnectionIndex;
+    const int c = gConnectionIndex;
     Connection(c).setAttribute(
         QStringLiteral("ConnectionString"),
         QStringLiteral("Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=%1;Database=shop;UID=u;PWD=p").arg(silent.port()));
@@ -407,7 +407,7 @@ TEST_F(StructureFiles, RefreshOfAFileConnectionReadsPlainXmlOrAStructureFile) {
         gDatabaseName = dbName;
         oStructureXML = StructureFile::LoadSource(file);
         ASSERT_TRUE(oStructureXML) << qPrintable(file);
-        gConnectionIndex = qint16(ConnectionCount());
+        gConnectionIndex = ConnectionCount();
         ASSERT_TRUE(w->GenerateLHXML());
     }
     w->PopulateLHXML();
@@ -471,7 +471,7 @@ TEST_F(StructureFiles, TheCommandLineOpensAStructureFileOrSaysWhy) {
         host->prompts.clear();
         host->answers.enqueue(platform::ui::Answer::Yes);  // connect again to "shop"
         frmDatabaseExplorer::CommandLine = k.commandLine;
-        gConnectionIndex = qint16(ConnectionCount());
+        gConnectionIndex = ConnectionCount();
         w->HandleCLP();
         QStringList critical;
         for (const auto& p : host->prompts)

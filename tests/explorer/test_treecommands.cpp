@@ -53,7 +53,7 @@ std::shared_ptr<cXML> BuildTree(const Groups& groups, bool withTempFiles = false
     for (int g = 0; g < groups.size(); ++g) {
         TreeDocument::AddGroup(*doc, groups[g].first);
         for (const QString& name : groups[g].second) {
-            gGroupIndex = qint16(g);
+            gGroupIndex = g;
             auto structure = Document(StructureXml(name));
             TreeDocument::AddFileConnection(*doc, *structure);
             if (withTempFiles) {
@@ -169,12 +169,12 @@ TEST_F(Maintenance, TagsChooseTheMenuAndTableEntries) {
 
 struct Commands : explorertest::Fixture {
     frmDatabaseExplorer* w = nullptr;
-    QList<std::tuple<qint16, qint16, QString>> migrations;
+    QList<std::tuple<int, int, QString>> migrations;
 
     void SetUp() override {
         Fixture::SetUp();
         w = &OpenWindow();
-        frmDatabaseExplorer::ShowMigrationWizard.Provide([this](qint16 g, qint16 c, const QString& table) {
+        frmDatabaseExplorer::ShowMigrationWizard.Provide([this](int g, int c, const QString& table) {
             migrations.append({g, c, table});
         });
     }
@@ -247,6 +247,9 @@ const Groups kShop = {{QStringLiteral("Morvalex Group"), {QStringLiteral("North"
 
 TEST_F(Commands, EachLevelOpensItsMenuWithTheCommandsThatFit) {
     Show(kShop);
+    // North was imported from a database; the others were opened from structure files,
+    // which leave a connection nothing can be run on.
+    oLHXML->FindNode(TreeDocument::ConnectionPath(0, 0)).setAttribute(QStringLiteral("ConnectionString"), QStringLiteral("DSN=north"));
     const QString north = QStringLiteral("North|0|0");
     const struct {
         QString key;
@@ -260,6 +263,8 @@ TEST_F(Commands, EachLevelOpensItsMenuWithTheCommandsThatFit) {
         {north, 3, {u"+Re&fresh"_s, u"+&Remove"_s, u"+E&xpand All"_s, u"-C&ollapse All"_s, u"+&Migrate"_s, u"+&Properties"_s}},
         {QStringLiteral("Order Details|0|0|3"), 4,
          {u"+E&xpand All"_s, u"-C&ollapse All"_s, u"+Copy &Names"_s, u"+&Migrate"_s, u"+Open &All Rows"_s}},
+        {QStringLiteral("Order Details|1|0|3"), 4,
+         {u"+E&xpand All"_s, u"-C&ollapse All"_s, u"+Copy &Names"_s, u"+&Migrate"_s, u"-Open &All Rows"_s}},
         {QStringLiteral("PK_OD|0|0|3|0"), 4, {u"-E&xpand All"_s, u"-C&ollapse All"_s, u"+Copy &Names"_s, u"-&Migrate"_s, u"-Open &All Rows"_s}},
         {QStringLiteral("Tables|0|0"), 4, {u"-E&xpand All"_s, u"+C&ollapse All"_s, u"+Copy &Names"_s, u"-&Migrate"_s, u"-Open &All Rows"_s}},
         {QStringLiteral("Indexes|0|0|3"), 4, {u"-E&xpand All"_s, u"+C&ollapse All"_s, u"+Copy &Names"_s, u"-&Migrate"_s, u"-Open &All Rows"_s}},
@@ -277,7 +282,7 @@ TEST_F(Commands, EachLevelOpensItsMenuWithTheCommandsThatFit) {
     }
     // The connection's menu made it current, with its type.
     RightClick(QStringLiteral("South|0|1"));
-    EXPECT_EQ(std::pair(gGroupIndex, gConnectionIndex), std::pair(qint16(0), qint16(1)));
+    EXPECT_EQ(std::pair(gGroupIndex, gConnectionIndex), std::pair(0, 1));
     EXPECT_EQ(gDatabaseType, 9);
 
     // Beside all nodes: nothing.
@@ -587,8 +592,8 @@ TEST_F(Commands, MigrateHandsTheConnectionAndTheTableToTheWizard) {
     RightClick(QStringLiteral("Orders|1|0|1"));  // a table of West
     w->mnuSubLevel4_Click(4);
     ASSERT_EQ(migrations.size(), 2);
-    EXPECT_EQ(migrations[0], std::tuple(qint16(0), qint16(1), QString()));
-    EXPECT_EQ(migrations[1], std::tuple(qint16(1), qint16(0), QStringLiteral("Orders")));
+    EXPECT_EQ(migrations[0], std::tuple(0, 1, QString()));
+    EXPECT_EQ(migrations[1], std::tuple(1, 0, QStringLiteral("Orders")));
     CloseMenus();
 }
 

@@ -21,7 +21,7 @@ struct TreeDoc : explorertest::Fixture {
     void Groups(const QList<int>& connections) {
         for (int g = 0; g < connections.size(); ++g) {
             TreeDocument::AddGroup(doc, QStringLiteral("G%1").arg(g));
-            gGroupIndex = qint16(g);
+            gGroupIndex = g;
             for (int c = 0; c < connections[g]; ++c) {
                 gDatabaseName = QStringLiteral("Db%1%2").arg(g).arg(c);
                 TreeDocument::AddDBConnection(doc, QStringLiteral("Driver=SQLite3;Database=x"));

@@ -53,7 +53,7 @@ struct Window : explorertest::Fixture {
         cXML tree;
         for (int g = 0; g < groups.size(); ++g) {
             TreeDocument::AddGroup(tree, QStringLiteral("Group %1").arg(g));
-            gGroupIndex = qint16(g);
+            gGroupIndex = g;
             for (const QString& name : groups[g]) {
                 gDatabaseName = name;
                 gDatabaseType = 12;
@@ -525,10 +525,14 @@ TEST_F(Window, TheTemplateMenuListsLowerCaseCssFilesByName) {
     EXPECT_EQ(frmDatabaseExplorer::Button(w.tlbTemplate, QStringLiteral("Template"))->menu(), w.mnuTemplate);
 }
 
+// A folder of the installation that is missing is told, naming it, and the window
+// opens: the error report is for faults of the program.
 TEST_F(Window, AMissingStylesFolderIsReported) {
     QDir(folder.file(QStringLiteral("styles"))).removeRecursively();
     OpenWindow();
-    EXPECT_EQ(errors, QStringList({QStringLiteral("frmDatabaseExplorer.AddCSSFileNames: Path not found")}));
+    EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(QLatin1Char('\n')));
+    EXPECT_EQ(host->messages(), QStringList({QStringLiteral("Path not found: ") + folder.file(QStringLiteral("styles"))}));
+    EXPECT_EQ(host->endedWith, -1);
 }
 
 TEST_F(Window, SplitterBarsStopAtTheirLimitsAndLayOutThePanesOnRelease) {

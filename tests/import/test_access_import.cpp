@@ -95,6 +95,12 @@ TEST_F(AccessImport, NwindMatchesGoldenAndTheMdbtoolsPrograms) {
         {"Employees", "Notes", "Length", "0"},
         {"Employees", "Photo", "Datatype", "OLE Object"},
         {"Employees", "Photo", "Null_Allowed", "True"},
+        // Each type as Access shows it: a text's field size, no size for the others.
+        {"Orders", "CustomerID", "DeclaredType", "Text(5)"},
+        {"Orders", "OrderID", "DeclaredType", "AutoNumber"},
+        {"Order Details", "Quantity", "DeclaredType", "Integer"},
+        {"Order Details", "UnitPrice", "DeclaredType", "Currency"},
+        {"Employees", "Notes", "DeclaredType", "Memo"},
     };
     for (const auto& c : columns) {
         SCOPED_TRACE(std::string(c.table) + "." + c.column + " " + c.attributeName);

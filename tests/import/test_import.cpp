@@ -17,6 +17,11 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
 using namespace bGlobal;
 using namespace importtest;
 
@@ -454,10 +459,11 @@ TEST_F(Import, ImportThroughAStoppedLinkKeepsTheWindowAliveAndEndsCancelled) {
 
 // What the engine records beyond the plain objects is documented as the engine's own
 // catalogue says it: a partial index's predicate, descending and included columns and
-// a method other than btree, identity and generated columns, deferrable keys,
-// partitions; where the engine has schemas a name part holding a dot is quoted so
-// that it names one object (SQLite has none: its names stay as they are). A fact
-// the object does not have leaves its attribute out.
+// a method other than btree, identity and generated columns, column comments,
+// deferrable keys, partitions, materialized views with their indexes; where the engine
+// has schemas a name part holding a dot is quoted so that it names one object (SQLite
+// has none: its names stay as they are). A fact the object does not have leaves its
+// attribute out. The tables and views an extension owns are left out.
 TEST_F(Import, EngineFactsAreDocumentedAsTheCatalogueHasThem) {
     struct Fact {
         const char* path;
@@ -469,9 +475,10 @@ TEST_F(Import, EngineFactsAreDocumentedAsTheCatalogueHasThem) {
         const char* fixture;
         bool postgres;
         const char* tables;
+        const char* views;
         std::vector<Fact> facts;
     } engines[] = {
-        {"facts-sqlite.sql", false, "events notes x.y",
+        {"facts-sqlite.sql", false, "events notes x.y", "",
          {{"TABLE[@Name $eq$ 'events']/INDEX[@Name $eq$ 'events_clean']", "Where", "contains_url = 1 AND outlier = 0",
            "SELECT trim(substr(sql, instr(sql, 'WHERE') + 5)) FROM sqlite_master WHERE name = 'events_clean'"},
           {"TABLE[@Name $eq$ 'events']/INDEX[@Name $eq$ 'events_order']", "Where", nullptr, nullptr},
@@ -491,7 +498,19 @@ TEST_F(Import, EngineFactsAreDocumentedAsTheCatalogueHasThem) {
           {"TABLE[@Name $eq$ 'events']/FOREIGNKEY[@Name $eq$ 'notes_other']", "Deferrable", "INITIALLY IMMEDIATE", nullptr},
           {"TABLE[@Name $eq$ 'events']/FOREIGNKEY[@Name $eq$ 'notes_plain']", "Deferrable", nullptr, nullptr}}},
         {"facts-postgresql.sql", true, "events journal journal_2026 notes \"s.dot.t.dot\" \"s.dot\".\"t.dot\"",
-         {{"TABLE[@Name $eq$ 'events']/INDEX[@Name $eq$ 'events_clean']", "Where", "((contains_url = true) AND (outlier = false))",
+         "event_counts plain_events",
+         {{"TABLE[@Name $eq$ 'events']/COLUMN[@Name $eq$ 'pid']", "Description", "the parent's \"id\"",
+           "SELECT col_description(attrelid, attnum) FROM pg_attribute WHERE attrelid = 'events'::regclass AND attname = 'pid'"},
+          {"TABLE[@Name $eq$ 'events']/COLUMN[@Name $eq$ 'id']", "Description", nullptr, nullptr},
+          {"VIEW[@Name $eq$ 'event_counts']", "Materialized", "True",
+           "SELECT CASE relkind WHEN 'm' THEN 'True' END FROM pg_class WHERE oid = 'event_counts'::regclass"},
+          {"VIEW[@Name $eq$ 'plain_events']", "Materialized", nullptr, nullptr},
+          {"VIEW[@Name $eq$ 'event_counts']/INDEX[@Name $eq$ 'event_counts_pid']", "Column_Name", "pid",
+           "SELECT string_agg(a.attname, ',') FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
+           "AND a.attnum = ANY (i.indkey) WHERE i.indexrelid = 'event_counts_pid'::regclass"},
+          {"VIEW[@Name $eq$ 'event_counts']/INDEX[@Name $eq$ 'event_counts_pid']", "Description", "Unique",
+           "SELECT CASE WHEN indisunique THEN 'Unique' END FROM pg_index WHERE indexrelid = 'event_counts_pid'::regclass"},
+          {"TABLE[@Name $eq$ 'events']/INDEX[@Name $eq$ 'events_clean']", "Where", "((contains_url = true) AND (outlier = false))",
            "SELECT pg_get_expr(indpred, indrelid) FROM pg_index WHERE indexrelid = 'events_clean'::regclass"},
           {"TABLE[@Name $eq$ 'events']/INDEX[@Name $eq$ 'events_clean']", "Description", "Unique", nullptr},
           {"TABLE[@Name $eq$ 'events']/INDEX[@Name $eq$ 'events_order']", "Where", nullptr, nullptr},
@@ -545,9 +564,22 @@ TEST_F(Import, EngineFactsAreDocumentedAsTheCatalogueHasThem) {
         for (const XmlNode& table : oStructureXML->GetNodes(QStringLiteral("DATABASE/TABLE")))
             tables << table.attribute(QStringLiteral("Name"));
         EXPECT_EQ(tables.join(QLatin1Char(' ')), QString::fromUtf8(e.tables));
+        QStringList views;
+        for (const XmlNode& view : oStructureXML->GetNodes(QStringLiteral("DATABASE/VIEW")))
+            views << view.attribute(QStringLiteral("Name"));
+        EXPECT_EQ(views.join(QLatin1Char(' ')), QString::fromUtf8(e.views));
         platform::ado::Connection engine;
         engine.ConnectionString = cs;
         engine.Open();
+        if (e.postgres) {
+            // What the extension owns, which the document leaves out.
+            EXPECT_EQ(engine.Execute(QStringLiteral(
+                              "SELECT string_agg(c.relname, ' ' ORDER BY c.relname) FROM pg_depend d "
+                              "JOIN pg_class c ON c.oid = d.objid WHERE d.classid = 'pg_class'::regclass AND d.deptype = 'e'"))
+                          ->Fields(0)
+                          .toString(),
+                      QStringLiteral("extension_table extension_view"));
+        }
         for (const Fact& f : e.facts) {
             SCOPED_TRACE(std::string(f.path) + " @" + f.attribute);
             const XmlNode node = oStructureXML->FindNode(QStringLiteral("DATABASE/") + QString::fromUtf8(f.path));
@@ -590,3 +622,80 @@ TEST_F(Import, ADatabaseThatFailsDuringTheImportIsToldOnceAndEndsNothing) {
     EXPECT_EQ(host->endedWith, -1);
     EXPECT_FALSE(gErrorOccurred);
 }
+
+// The sanitizers reserve terabytes of address space for themselves: no limit on it
+// leaves the program room to run, so this test is left out of their builds.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+
+namespace {
+
+// The address space the process has mapped now (VmSize), in bytes; 0 when unknown.
+qint64 MappedBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:")) return line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}
+
+// How an import under a memory limit ended: the child's exit status.
+enum class Ended { Told = 0, Done = 1, NoLimit = 10, DoneWithTextMissing = 11, ErrorReport = 12, NotToldOnce = 13 };
+
+// Makes a SQLite file with a view of textMiB of text, limits the address space to what
+// is mapped now and headroomMiB more, imports, and ends the process with how it went.
+[[noreturn]] void ImportUnderLimit(platform::ui::ScriptedHost& host, int textMiB, int headroomMiB) {
+    const qsizetype text = qsizetype(textMiB) * 1024 * 1024;
+    const testdb::SqliteFile db(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY);\n"
+                                               "CREATE VIEW small AS SELECT id FROM t;\n"
+                                               "CREATE VIEW huge AS SELECT '%1' AS text;\n")
+                                    .arg(QString(text, QLatin1Char('x'))));
+    const qint64 mapped = MappedBytes();
+    const rlimit limit{rlim_t(mapped + qint64(headroomMiB) * 1024 * 1024), RLIM_INFINITY};
+    if (mapped <= 0 || setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(int(Ended::NoLimit));
+    Ended ended = Ended::Told;
+    try {
+        if (RunImport(db.connectionString(), dbOthers, QStringLiteral("views"))) {
+            const XmlNode huge = oStructureXML->FindNode(QStringLiteral("DATABASE/VIEW[@Name $eq$ 'huge']/SQLSCRIPT"));
+            ended = huge && huge.text().size() > text && oStructureXML->FindNode(QStringLiteral("DATABASE/VIEW[@Name $eq$ 'small']"))
+                        ? Ended::Done
+                        : Ended::DoneWithTextMissing;
+        } else if (gErrorOccurred) {
+            ended = Ended::ErrorReport;
+        } else if (host.messages().size() != 1 || !host.messages().first().contains(QStringLiteral("Out of memory"))) {
+            ended = Ended::NotToldOnce;
+        }
+    } catch (const platform::ui::ProgramEnded&) {
+        ended = Ended::ErrorReport;
+    }
+    // What the parent shows should the status be wrong.
+    std::fprintf(stderr, "ended %d; told: %s\n", int(ended), qPrintable(host.messages().join(QStringLiteral(" | "))));
+    std::fflush(stderr);
+    std::_Exit(int(ended));
+}
+
+}  // namespace
+
+// A database with 8 MiB of view text, imported under limits from tight to ample on the
+// memory the program may still take (an address-space limit, in a child process): running out
+// of memory, wherever it strikes (making a thread, in the driver, in the program's own
+// reading and writing), ends the import with one message saying so and the program
+// goes on; the import is never reported done with a text missing. (A limit of some
+// 9 MiB more than is mapped stops unixODBC's driver manager itself, which does not
+// check its own allocations: no limit here lies near it.)
+TEST_F(Import, AnImportThatRunsOutOfMemoryIsToldAndNeverDone) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    int told = 0;
+    for (const int headroom : {4, 16, 24, 32, 48, 64, 96}) {
+        SCOPED_TRACE(headroom);
+        EXPECT_EXIT(ImportUnderLimit(*host, 8, headroom),
+                    [&](int status) {
+                        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                        told += code == int(Ended::Told);
+                        return code == int(Ended::Told) || code == int(Ended::Done);
+                    },
+                    "");
+    }
+    EXPECT_GE(told, 3) << "too few limits ran out of memory: the test no longer shows what it is for";
+}
+
+#endif

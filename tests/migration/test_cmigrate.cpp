@@ -6,6 +6,7 @@
 #include "ado/support/TestDatabases.h"
 #include "core/bGlobal.h"
 #include "core/cXML.h"
+#include "migration/ColumnLists.h"
 #include "migration/DdlNames.h"
 #include "migration/MigrationSession.h"
 #include "migration/cMigrate.h"
@@ -18,6 +19,7 @@
 
 using namespace bGlobal;
 using namespace migrationtest;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -154,6 +156,37 @@ TEST(MigrationNames, QuotedPartsOfADocumentNameAreJoined) {
     for (const auto& c : cases) EXPECT_EQ(ddl::JoinedName(QString::fromUtf8(c.document)).toStdString(), c.joined) << c.document;
     EXPECT_EQ(ddl::TableName(ddl::Target::SqlServer, QStringLiteral("\"s.dot\".\"t.dot\"")), QStringLiteral("\"s.dot.t.dot\""));
     EXPECT_EQ(ddl::TableName(ddl::Target::Access, QStringLiteral("\"s.dot.t.dot\"")), QStringLiteral("[s.dot.t.dot]"));
+}
+
+// A document's column list read back by its table's column names: names with commas
+// or blanks at either end stay whole, an expression stays whole with its commas, and
+// the lists written by hand ("a, b", another case) still name their columns.
+TEST(MigrationNames, ColumnListsAreReadByTheTablesColumnNames) {
+    const struct {
+        const char* list;
+        QStringList columns;
+        const char* items;  // each item, "=" before an expression, joined by "|"
+    } cases[] = {
+        {"a,b", {u"a"_s, u"b"_s}, "a|b"},
+        {"a,b", {u"a,b"_s, u"c"_s}, "a,b"},
+        {"a,b,c", {u"a"_s, u"a,b"_s, u"c"_s}, "a,b|c"},
+        {" lead,trail ", {u" lead"_s, u"trail "_s}, " lead|trail "},
+        {"order, user", {u"order"_s, u"user"_s}, "order|user"},
+        {"ID,name", {u"id"_s, u"Name"_s}, "id|Name"},
+        {"lower(name),n", {u"name"_s, u"n"_s}, "=lower(name)|n"},
+        {"COALESCE(n, 0),n", {u"n"_s}, "=COALESCE(n, 0)|n"},
+        {"((r + 1))", {u"r"_s}, "=((r + 1))"},
+        {"f(x, 'a,b'),a", {u"a"_s, u"x"_s}, "=f(x, 'a,b')|a"},
+        {"a,,b", {u"a"_s, u"b"_s}, "a|b"},
+        {" a , lower(b) ", {}, "a|=lower(b)"},
+        {"", {u"a"_s}, ""},
+    };
+    for (const auto& c : cases) {
+        QStringList items;
+        for (const ddl::ListItem& item : ddl::SplitColumnList(QString::fromUtf8(c.list), c.columns))
+            items << (item.expression ? QStringLiteral("=") : QString()) + item.text;
+        EXPECT_EQ(items.join(QLatin1Char('|')).toStdString(), c.items) << c.list;
+    }
 }
 
 // A name the dialect reserves is quoted like any other name that is not plain, in

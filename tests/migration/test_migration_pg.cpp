@@ -395,4 +395,122 @@ TEST_F(MigrateToPostgres, OnlyTheChosenObjects) {
     EXPECT_EQ(one.Summary(QStringLiteral("Target")), QStringLiteral("customers have been created in Target\r\n\r\n"));
 }
 
+// A PostgreSQL database of the test server, documented as a connection string of
+// one's own documents it, then migrated whole to a new target; the map takes
+// PostgreSQL's names of the source's types to themselves in every dialect.
+struct MigrateFromPostgres : MigrateToPostgres {
+    std::unique_ptr<testdb::PgDatabase> source;
+
+    void MigrateDocumented(MigrationSession& session, const QString& sql, int destinationType) {
+        source = std::make_unique<testdb::PgDatabase>(sql);
+        importtest::NewTreeDocument();
+        ASSERT_TRUE(importtest::RunImport(source->connectionString(), dbOthers, QStringLiteral("source")));
+        QString map = QStringLiteral("<MIGRATION><DATATYPES>");
+        for (const char* type : {"int4", "text"})
+            for (const char* key : {"OTHERS", "ACCESS", "SQLSERVER", "SQLSERVER65", "ORACLE", "IBMDB2"})
+                map += QStringLiteral("<%1>%2</%1>").arg(QLatin1String(key), QLatin1String(type));
+        WriteDataTypeMap(map + QStringLiteral("</DATATYPES></MIGRATION>"));
+        MigrateAll(session, oStructureXML->GetXMLContent(), destinationType);
+    }
+    void TearDown() override {
+        source.reset();
+        MigrateToPostgres::TearDown();
+    }
+    // "table|index definition" of every index on the target that is not a primary key.
+    QStringList Indexes() {
+        return Rows(target, QStringLiteral("SELECT t.relname, regexp_replace(pg_get_indexdef(i.indexrelid), '^.* USING btree ', '') "
+                                           "FROM pg_index i JOIN pg_class t ON t.oid = i.indrelid "
+                                           "JOIN pg_namespace n ON n.oid = t.relnamespace "
+                                           "WHERE n.nspname = 'public' AND NOT i.indisprimary "
+                                           "ORDER BY t.relname::text COLLATE \"C\", "
+                                           "  regexp_replace(pg_get_indexdef(i.indexrelid), '^.* USING btree ', '') COLLATE \"C\""));
+    }
+};
+
+// An index of expressions (a function's call, one holding a comma, descending) is made
+// of the same expressions where the dialect indexes expressions (Oracle). Where it
+// indexes columns only (DB2, SQL Server 6.5) the index is left out and the log names
+// it with its expressions; the indexes of columns beside it are made.
+TEST_F(MigrateFromPostgres, ExpressionIndexesAreCarriedOrLeftOut) {
+    MORVALEX_REQUIRE_TEST_PG();
+    const QString sql = QStringLiteral(
+        "CREATE TABLE m (id int PRIMARY KEY, name text, n int);"
+        "CREATE INDEX m_lower ON m (lower(name), n);"
+        "CREATE INDEX m_coalesce ON m (COALESCE(n, 0) DESC);"
+        "CREATE INDEX m_plain ON m (n, name);");
+    MigrationSession oracle;
+    MigrateDocumented(oracle, sql, dbOracle9i);
+    EXPECT_EQ(oracle.Errors(), QString());
+    EXPECT_EQ(oracle.ResultLine(), kSuccess);
+    EXPECT_EQ(Indexes(), (QStringList{QStringLiteral("m|(COALESCE(n, 0) DESC)"), QStringLiteral("m|(lower(name), n)"),
+                                      QStringLiteral("m|(n, name)")}));
+
+    for (const auto& [destination, key] : {std::pair{dbIBMDB2, "IBMDB2"}, std::pair{dbSQLServer65, "SQLSERVER65"}}) {
+        SCOPED_TRACE(key);
+        MigrationSession session;
+        MigrateDocumented(session, sql, destination);
+        const QString targetLine = QStringLiteral("\r\nTarget Database: ") + QLatin1String(key);
+        EXPECT_EQ(session.Errors(), QStringLiteral("m_coalesce was not created\r\n"
+                                                   "Error Description: The target database cannot index an expression: COALESCE(n, 0)") +
+                                        targetLine + QStringLiteral("\r\nm_lower was not created\r\n"
+                                                                "Error Description: The target database cannot index an expression: "
+                                                                "lower(name)") + targetLine);
+        EXPECT_EQ(session.ResultLine(), kWithErrors);
+        EXPECT_FALSE(session.MigratedObjects().contains(QStringLiteral("m_lower")));
+        EXPECT_TRUE(session.MigratedObjects().contains(QStringLiteral("m_plain")));
+        EXPECT_EQ(Indexes(), QStringList{QStringLiteral("m|(n, name)")});
+    }
+}
+
+// Column names holding a comma or a blank at either end arrive as they are, in the
+// table, its primary key, an index and a foreign key.
+TEST_F(MigrateFromPostgres, ColumnNamesWithCommasAndBlanksArrive) {
+    MORVALEX_REQUIRE_TEST_PG();
+    MigrationSession session;
+    MigrateDocumented(session, QStringLiteral(
+        "CREATE TABLE odd (\"a,b\" int PRIMARY KEY, \" lead\" int, \"trail \" int, c int);"
+        "CREATE UNIQUE INDEX odd_pair ON odd (\" lead\", \"trail \");"
+        "CREATE TABLE ref (\"x, y\" int PRIMARY KEY, \" to\" int REFERENCES odd (\"a,b\"));"), dbIBMDB2);
+    EXPECT_EQ(session.Errors(), QString());
+    EXPECT_EQ(Rows(target, QStringLiteral("SELECT table_name, '[' || column_name || ']' FROM information_schema.columns "
+                                          "WHERE table_schema = 'public' ORDER BY table_name COLLATE \"C\", ordinal_position")),
+              (QStringList{QStringLiteral("odd|[a,b]"), QStringLiteral("odd|[ lead]"), QStringLiteral("odd|[trail ]"),
+                           QStringLiteral("odd|[c]"), QStringLiteral("ref|[x, y]"), QStringLiteral("ref|[ to]")}));
+    EXPECT_EQ(Rows(target, QStringLiteral("SELECT c.conrelid::regclass::text, pg_get_constraintdef(c.oid) FROM pg_constraint c "
+                                          "JOIN pg_namespace n ON n.oid = c.connamespace WHERE n.nspname = 'public' "
+                                          "ORDER BY c.conrelid::regclass::text COLLATE \"C\", pg_get_constraintdef(c.oid) COLLATE \"C\"")),
+              (QStringList{QStringLiteral("odd|PRIMARY KEY (\"a,b\")"),
+                           QStringLiteral("ref|FOREIGN KEY (\" to\") REFERENCES odd(\"a,b\")"),
+                           QStringLiteral("ref|PRIMARY KEY (\"x, y\")")}));
+    EXPECT_EQ(Indexes(), QStringList{QStringLiteral("odd|(\" lead\", \"trail \")")});
+}
+
+// A table "s.dot"."t.dot" and a table "s.dot.t.dot" of the default schema never become
+// one table: the first keeps the name, the second is created under a name of its own,
+// which the log gives; keys and foreign keys follow each table to its name.
+TEST_F(MigrateFromPostgres, DottedNamesStayTwoTables) {
+    MORVALEX_REQUIRE_TEST_PG();
+    MigrationSession session;
+    MigrateDocumented(session, QStringLiteral(
+        "CREATE SCHEMA \"s.dot\";"
+        "CREATE TABLE \"s.dot\".\"t.dot\" (k int PRIMARY KEY);"
+        "CREATE TABLE \"s.dot.t.dot\" (j int PRIMARY KEY, k int REFERENCES \"s.dot\".\"t.dot\" (k));"), dbIBMDB2);
+    const QStringList log = session.Errors().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(log.size(), 4) << qPrintable(session.Errors()) << qPrintable(oStructureXML->GetXMLContent());
+    EXPECT_EQ(log[0], QStringLiteral("\"s.dot\".\"t.dot\" was created as s.dot.t.dot_2"));
+    EXPECT_EQ(log[1], QStringLiteral("Error Description: Another table of the source takes the name s.dot.t.dot in the target database"));
+    EXPECT_EQ(log[2], QStringLiteral("Target Database: IBMDB2"));
+    EXPECT_EQ(log[3], QStringLiteral("Query Executed: Create Table \"s.dot.t.dot_2\"(k int4 NOT NULL)"));
+    EXPECT_EQ(session.ResultLine(), kWithErrors);
+    EXPECT_EQ(session.MigratedObjects().size(), 5);
+    EXPECT_EQ(Rows(target, QStringLiteral("SELECT table_name, string_agg(column_name, ',' ORDER BY ordinal_position) "
+                                          "FROM information_schema.columns WHERE table_schema = 'public' GROUP BY 1 ORDER BY table_name::text COLLATE \"C\"")),
+              (QStringList{QStringLiteral("s.dot.t.dot|j,k"), QStringLiteral("s.dot.t.dot_2|k")}));
+    EXPECT_EQ(Rows(target, QStringLiteral("SELECT c.conrelid::regclass::text, pg_get_constraintdef(c.oid) FROM pg_constraint c "
+                                          "JOIN pg_namespace n ON n.oid = c.connamespace WHERE n.nspname = 'public' "
+                                          "ORDER BY c.conrelid::regclass::text COLLATE \"C\", pg_get_constraintdef(c.oid) COLLATE \"C\"")),
+              (QStringList{QStringLiteral("\"s.dot.t.dot\"|FOREIGN KEY (k) REFERENCES \"s.dot.t.dot_2\"(k)"),
+                           QStringLiteral("\"s.dot.t.dot\"|PRIMARY KEY (j)"), QStringLiteral("\"s.dot.t.dot_2\"|PRIMARY KEY (k)")}));
+}
+
 }  // namespace

@@ -352,8 +352,8 @@ TEST_F(Reports, AnExactNumericColumnShowsItsScaleWithItsLength) {
 
 // What the engine records beyond the plain objects stands with its object in the
 // screen and the printer-friendly layout: a table's partitioning, an identity or
-// generated column, an index's method, descending and included columns and
-// predicate, a deferrable key.
+// generated column, a column's comment, an index's method, descending and included
+// columns, prefix and predicate, a deferrable key, a materialized view with its index.
 TEST_F(Reports, EngineFactsStandWithTheirObjects) {
     LoadStructure(QStringLiteral("facts.xml"));
     const char* const shown[] = {
@@ -367,6 +367,10 @@ TEST_F(Reports, EngineFactsStandWithTheirObjects) {
         "<th scope=\"row\">Include</th><td class=\"column-name\">pcode</td>",
         "<th scope=\"row\">Where</th><td><code>outlier = false</code></td>",
         "DEFERRABLE INITIALLY DEFERRED",
+        "<td>where the page leads</td>",
+        "<th scope=\"row\">Columns</th><td class=\"column-name\">uid, link(190)</td>",
+        "<span class=\"kind\">Materialized view</span>",
+        "<span class=\"name\">event_counts_pid</span>",
     };
     for (const bool printerFriendly : {false, true}) {
         SCOPED_TRACE(printerFriendly ? "printer friendly" : "screen");

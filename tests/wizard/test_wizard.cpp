@@ -366,6 +366,66 @@ TEST_F(Wizard, OthersDatabaseServerFromNextToFinish) {
     }
 }
 
+// A MariaDB connection is named after the database its server connected to, whichever
+// of the driver's keys names it and whatever the name holds; a string that names no
+// database is told as a database that does not exist is, and nothing is imported.
+TEST_F(Wizard, AMariadbConnectionIsNamedAsItsServerNamesItsDatabase) {
+    MORVALEX_REQUIRE_TEST_MY();
+    const testdb::MyDatabase plain(QStringLiteral("CREATE TABLE t (id INT PRIMARY KEY)"));
+    const testdb::MyDatabase braced(QStringLiteral("CREATE TABLE t (id INT PRIMARY KEY)"), QStringLiteral("semi;colon"));
+    const testdb::MyServer server = testdb::MyServerFacts();
+    // The string of the test server with the database part given.
+    const auto withDatabase = [&](const QString& part) {
+        return QStringLiteral("Driver={MariaDB Unicode};Server=%1;Port=%2;%3Uid=%4;Pwd=%5")
+            .arg(server.host)
+            .arg(server.port)
+            .arg(part, server.user, server.password);
+    };
+    testdb::AddDataSource(QStringLiteral("mariadb_with_database"),
+                          {QStringLiteral("Driver=MariaDB Unicode"), QStringLiteral("Server=") + server.host,
+                           QStringLiteral("Port=%1").arg(server.port), QStringLiteral("Database=") + plain.name()});
+    const QString check = QStringLiteral("Please check the server name and database name and try again.");
+    const struct {
+        const char* what;
+        QString connectionString;
+        QString name;  // empty: refused with 'check'
+    } cases[] = {
+        {"the driver's own key", withDatabase(QStringLiteral("DB=%1;").arg(plain.name())), plain.name()},
+        {"a name in braces", withDatabase(QStringLiteral("Database={%1};").arg(braced.name())), braced.name()},
+        {"a data source's database", QStringLiteral("DSN=mariadb_with_database;Uid=%1;Pwd=%2").arg(server.user, server.password),
+         plain.name()},
+        {"no database", withDatabase(QString()), QString()},
+        {"an empty database", withDatabase(QStringLiteral("Database=;")), QString()},
+        {"a database that does not exist", withDatabase(QStringLiteral("Database=no_such_database;")), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host->prompts.clear();
+        const QString before = TreeText();
+        const int connections = int(ConnectionKeys().size());
+        frmDatabaseConnection& w = Open();
+        ChooseType(w, dbOthers);
+        w.txtConnectionString->setText(c.connectionString);
+        Click(w, 2);
+        if (c.name.isEmpty()) {
+            ASSERT_EQ(host->messages().size(), 1);
+            EXPECT_EQ(host->messages().first().section(QStringLiteral("\r\n\r\n"), 0, 0), check);
+            EXPECT_EQ(w.Step(), 1);
+            EXPECT_FALSE(w.HasReader());
+            EXPECT_EQ(TreeText(), before);
+            w.Unload();
+        } else {
+            ASSERT_EQ(w.Step(), 3) << host->messages().join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(w.GenerateSummary().contains(QStringLiteral("\r\nDatabase Name: %1\r\nNumber of Tables: 1\r\n").arg(c.name)));
+            Click(w, 3);
+            ASSERT_EQ(ConnectionKeys().size(), connections + 1);
+            EXPECT_EQ(connection(connections).attribute(QStringLiteral("Name")), c.name);
+            EXPECT_EQ(oStructureXML->FindNode(QStringLiteral("DATABASE")).attribute(QStringLiteral("DatabaseName")), c.name);
+        }
+        Settle();
+    }
+}
+
 TEST_F(Wizard, AStructureXmlFileFromNextToFinish) {
     frmDatabaseConnection& w = OpenStructureFile();
     ASSERT_EQ(w.Step(), 3) << host->messages().join(QLatin1Char('|')).toStdString();

@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/ado/Ado.h"
+#include "platform/ado/Odbc.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -210,14 +211,15 @@ QString MyConnectionString(const QString& database, const QString& password) {
     UseTestOdbc();
     const MyServer s = MyServerFacts();
     QString text = QStringLiteral("Driver={MariaDB Unicode};Server=%1;Port=%2;").arg(s.host).arg(s.port);
-    if (!database.isEmpty()) text += QStringLiteral("Database=%1;").arg(database);
+    if (!database.isEmpty()) text += QStringLiteral("Database=%1;").arg(platform::ado::odbc::quoteValue(database));
     return text + QStringLiteral("Uid=%1;Pwd=%2").arg(s.user, password.isNull() ? s.password : password);
 }
 
-MyDatabase::MyDatabase(const QString& sqlText) {
+MyDatabase::MyDatabase(const QString& sqlText, const QString& namePrefix) {
     if (!MyConfigured()) throw std::runtime_error(MySkipMessage().toStdString());
     static std::atomic<int> counter{0};
-    m_name = QStringLiteral("mvx_%1_%2_%3")
+    m_name = QStringLiteral("%1_%2_%3_%4")
+                 .arg(namePrefix)
                  .arg(QCoreApplication::applicationPid())
                  .arg(++counter)
                  .arg(QRandomGenerator::global()->generate() & 0xffffff, 6, 16, QLatin1Char('0'));

@@ -97,11 +97,12 @@ MyServer MyServerFacts();
 // Why a MariaDB test is skipped.
 QString MySkipMessage();
 
-// A fresh MariaDB database (utf8mb4) with a unique name, made from SQL text (any number
-// of statements, run with that database current); dropped with the object.
+// A fresh MariaDB database (utf8mb4) with a unique name that starts with namePrefix
+// and "_", made from SQL text (any number of statements, run with that database
+// current); dropped with the object.
 class MyDatabase {
 public:
-    explicit MyDatabase(const QString& sqlText = QString());
+    explicit MyDatabase(const QString& sqlText = QString(), const QString& namePrefix = QStringLiteral("mvx"));
     ~MyDatabase();
     MyDatabase(const MyDatabase&) = delete;
     MyDatabase& operator=(const MyDatabase&) = delete;

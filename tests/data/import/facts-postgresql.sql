@@ -23,3 +23,14 @@ CREATE TABLE notes (
 );
 CREATE TABLE journal (id int, journal_timestamp timestamp NOT NULL) PARTITION BY RANGE (journal_timestamp);
 CREATE TABLE journal_2026 PARTITION OF journal FOR VALUES FROM ('2026-01-01') TO ('2027-01-01');
+COMMENT ON COLUMN events.pid IS 'the parent''s "id"';
+-- A materialized view with an index, beside a plain view.
+CREATE MATERIALIZED VIEW event_counts AS SELECT pid, count(*) AS n FROM events GROUP BY pid;
+CREATE UNIQUE INDEX event_counts_pid ON event_counts (pid);
+CREATE VIEW plain_events AS SELECT id, pid FROM events;
+-- A view and a table that an extension owns (a trusted extension, which its creator owns).
+CREATE EXTENSION citext;
+CREATE VIEW extension_view AS SELECT 1 AS one;
+ALTER EXTENSION citext ADD VIEW extension_view;
+CREATE TABLE extension_table (x int);
+ALTER EXTENSION citext ADD TABLE extension_table;

@@ -1,10 +1,12 @@
--- Column kinds the ODBC driver reports wrongly, checks, a generated column, FULLTEXT
--- and SPATIAL indexes, foreign keys with rules, a view and awkward names.
+-- Column kinds the ODBC driver reports wrongly, checks, generated and AUTO_INCREMENT
+-- columns, column comments, FULLTEXT, SPATIAL, prefix and HASH indexes, foreign keys
+-- with rules, a view, a sequence and awkward names.
 CREATE TABLE parent (
   id INT NOT NULL AUTO_INCREMENT PRIMARY KEY,
   code CHAR(4) NOT NULL,
-  name VARCHAR(40) NOT NULL DEFAULT 'none',
-  UNIQUE KEY uq_code (code)
+  name VARCHAR(40) NOT NULL DEFAULT 'none' COMMENT 'the parent''s "name"',
+  UNIQUE KEY uq_code (code),
+  KEY ix_code_name (code, name(10))
 );
 CREATE TABLE kinds (
   id INT UNSIGNED NOT NULL AUTO_INCREMENT,
@@ -22,6 +24,7 @@ CREATE TABLE kinds (
   price DECIMAL(8,2) NOT NULL DEFAULT 0.00,
   qty SMALLINT NOT NULL DEFAULT 1 CHECK (qty > 0),
   total DECIMAL(10,2) AS (price * qty) STORED,
+  half DECIMAL(10,2) AS (price / 2) VIRTUAL COMMENT 'half the price',
   mood ENUM('calm','wild') DEFAULT 'calm',
   tags SET('a','b'),
   yr YEAR,
@@ -44,3 +47,6 @@ CREATE VIEW kind_names AS SELECT k.id, p.name FROM kinds k JOIN parent p ON p.id
 -- A column check of the same name as one of kinds (MariaDB names a column's check
 -- after its column) and a table check over two columns, which lands on neither.
 CREATE TABLE ranges (qty INT CHECK (qty < 100), lo INT, hi INT, CONSTRAINT lo_below_hi CHECK (lo <= hi));
+-- A sequence is no table; a MEMORY table's index is a HASH.
+CREATE SEQUENCE seq_ids;
+CREATE TABLE lookup (k INT NOT NULL, label VARCHAR(20), KEY h_k (k) USING HASH) ENGINE=MEMORY;

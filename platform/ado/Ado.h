@@ -32,11 +32,12 @@ enum DataType {
     adVarBinary = 204, adLongVarBinary = 205
 };
 
-// OLE DB schema identifiers (SchemaEnum).
+// OLE DB schema identifiers (SchemaEnum), and adSchemaTriggers, a rowset of our own
+// beyond OLE DB's: the triggers of the tables with their text.
 enum Schema {
     adSchemaColumns = 4, adSchemaCheckConstraints = 5, adSchemaConstraintColumnUsage = 6,
-    adSchemaIndexes = 12, adSchemaTables = 20, adSchemaProviderTypes = 22, adSchemaViews = 23,
-    adSchemaViewColumnUsage = 24, adSchemaForeignKeys = 27, adSchemaPrimaryKeys = 28
+    adSchemaIndexes = 12, adSchemaProcedures = 16, adSchemaTables = 20, adSchemaProviderTypes = 22, adSchemaViews = 23,
+    adSchemaViewColumnUsage = 24, adSchemaForeignKeys = 27, adSchemaPrimaryKeys = 28, adSchemaTriggers = 1001
 };
 
 enum ObjectState { adStateClosed = 0, adStateOpen = 1 };
@@ -65,6 +66,8 @@ struct Error {
 // DEFERRABILITY, which the rowsets' readers write and their callers read.
 constexpr int DB_COLLATION_ASC = 1, DB_COLLATION_DESC = 2;
 constexpr int DBPROPVAL_DF_INITIALLY_DEFERRED = 1, DBPROPVAL_DF_INITIALLY_IMMEDIATE = 2, DBPROPVAL_DF_NOT_DEFERRABLE = 3;
+// OLE DB values of the procedures rowset's PROCEDURE_TYPE.
+constexpr int DB_PT_UNKNOWN = 1, DB_PT_PROCEDURE = 2, DB_PT_FUNCTION = 3;
 
 namespace schema {
 struct PackedRow;

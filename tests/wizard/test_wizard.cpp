@@ -318,10 +318,10 @@ TEST_F(Wizard, OthersSqliteFileFromNextToFinish) {
     EXPECT_EQ(count("/DATABASE/TABLE"), 12);
     EXPECT_GT(count("/DATABASE/TABLE/INDEX"), 12);
     const QString summary = w.GenerateSummary();
-    // The file names the connection; procedures and triggers are not read through a
-    // connection string of one's own.
+    // The file names the connection; its four triggers are counted, and SQLite has no
+    // stored procedures.
     EXPECT_EQ(summary, QStringLiteral("Server Name: \r\nDatabase Name: sample\r\nNumber of Tables: 12\r\n"
-                                      "Number of Views: %1\r\nNumber of Stored procedures: not read\r\nNumber of Triggers: not read\r\n"
+                                      "Number of Views: %1\r\nNumber of Stored procedures: 0\r\nNumber of Triggers: 4\r\n"
                                       "Number of Indexes: %2\r\n")
                            .arg(count("/DATABASE/VIEW"))
                            .arg(count("/DATABASE/TABLE/INDEX")));
@@ -371,10 +371,11 @@ TEST_F(Wizard, OthersDatabaseServerFromNextToFinish) {
         w.txtConnectionString->setText(mariadb ? my->connectionString() : pg->connectionString());
         Click(w, 2);
         ASSERT_EQ(w.Step(), 3) << host->messages().join(QLatin1Char('|')).toStdString();
-        // The ODBC keys name the server and the database; what is not read says so.
+        // The ODBC keys name the server and the database; procedures and triggers are
+        // read, and there are none.
         EXPECT_EQ(w.GenerateSummary(), QStringLiteral("Server Name: %1\r\nDatabase Name: %2\r\nNumber of Tables: 2\r\n"
-                                                      "Number of Views: 1\r\nNumber of Stored procedures: not read\r\n"
-                                                      "Number of Triggers: not read\r\nNumber of Indexes: %3\r\n")
+                                                      "Number of Views: 1\r\nNumber of Stored procedures: 0\r\n"
+                                                      "Number of Triggers: 0\r\nNumber of Indexes: %3\r\n")
                                            .arg(server, name)
                                            .arg(oStructureXML->GetNodes(QStringLiteral("/DATABASE/TABLE/INDEX")).size()));
         Click(w, 3);

@@ -14,6 +14,20 @@
 #include <QDir>
 #include <QIcon>
 
+#include <cstdio>
+
+namespace {
+
+// A start-up message: on the terminal the program was started from, if any, and in a
+// message box.
+void tell(const QString& text, platform::ui::Icon icon) {
+    std::fprintf(stderr, "morvalex: %s\n", qPrintable(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
+    std::fflush(stderr);
+    platform::ui::host().message(text, icon, platform::ui::Buttons::Ok, bGlobal::kAppTitle);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     platform::TuneAllocator();
     QApplication app(argc, argv);
@@ -37,8 +51,18 @@ int main(int argc, char** argv) {
     // over as a full path.
     const QString handed = commandLine.isEmpty() || QDir::isAbsolutePath(commandLine) ? commandLine
                                                                                      : QDir::current().absoluteFilePath(commandLine);
-    if (instance.Claim(handed) == SingleInstance::Outcome::HandedOver) return 0;
-    QObject::connect(&instance, &SingleInstance::CommandLineReceived, &frmDatabaseExplorer::HandOver);
+    switch (instance.Claim(handed)) {
+    case SingleInstance::Outcome::First: break;
+    case SingleInstance::Outcome::HandedOver: return 0;
+    case SingleInstance::Outcome::Alone:
+        // This start holds the data folder all the same: it goes on.
+        tell(instance.Problem(), platform::ui::Icon::Exclamation);
+        break;
+    default:
+        tell(instance.Problem(), platform::ui::Icon::Critical);
+        return 1;
+    }
+    instance.SetReceiver(&frmDatabaseExplorer::HandOver);
     frmDatabaseExplorer::CommandLine = commandLine;
 
     frmSplash::instance().Form_Load();

@@ -15,14 +15,30 @@
 
 namespace bench {
 
+// How much code a schema holds beside its tables: none; a trigger on every twentieth
+// table (on PostgreSQL with its function); or a trigger on every tenth table and one
+// function per ten tables (on PostgreSQL the trigger's own; SQLite has no functions).
+enum class Code { None, Sparse, Dense };
+inline int codeEvery(Code code) { return code == Code::None ? 0 : code == Code::Sparse ? 20 : 10; }
+inline const char* codeName(Code code) { return code == Code::None ? "none" : code == Code::Sparse ? "sparse" : "dense"; }
+// The kinds of code named in a list such as "none,dense"; an unknown name is left out.
+inline QList<Code> codesNamed(const QString& list) {
+    QList<Code> codes;
+    for (const QString& name : list.split(QLatin1Char(',')))
+        for (Code c : {Code::None, Code::Sparse, Code::Dense})
+            if (name == QLatin1String(codeName(c))) codes << c;
+    return codes;
+}
+
 // N tables (10 columns, a primary key, about 1.5 indexes and one foreign key each, a
-// view for every tenth table, a trigger for every twentieth) as SQL for PostgreSQL or
+// view for every tenth table, and the code 'code' asks for) as SQL for PostgreSQL or
 // SQLite. SQLite takes it in one transaction without a journal: every DDL statement
 // there scans the whole catalogue, so the statements cost enough without a commit
 // between them. PostgreSQL commits every 200 tables: one transaction holds a lock per
 // relation it makes and overflows the server's lock table (max_locks_per_transaction
 // 64) before 5,000 tables.
-inline QString schemaSql(int n, bool postgres) {
+inline QString schemaSql(int n, bool postgres, Code code = Code::Sparse) {
+    const int every = codeEvery(code);
     QString sql;
     QTextStream out(&sql);
     const int batch = postgres ? 200 : n;
@@ -37,7 +53,7 @@ inline QString schemaSql(int n, bool postgres) {
         out << "CREATE INDEX ix_t" << t << "_code ON t" << t << " (code);\n";
         if (t % 2 == 0) out << "CREATE UNIQUE INDEX ux_t" << t << "_ref ON t" << t << " (ref_code, code);\n";
         if (t % 10 == 0) out << "CREATE VIEW v" << t << " AS SELECT id, code, name FROM t" << t << " WHERE qty > 0;\n";
-        if (t % 20 == 0) {
+        if (every > 0 && t % every == 0) {
             if (postgres) {
                 out << "CREATE FUNCTION f" << t << "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN NEW.qty := coalesce(NEW.qty, 0); RETURN NEW; END; $$;\n";
                 out << "CREATE TRIGGER tr" << t << " BEFORE INSERT ON t" << t << " FOR EACH ROW EXECUTE FUNCTION f" << t << "();\n";
@@ -52,8 +68,10 @@ inline QString schemaSql(int n, bool postgres) {
 }
 
 // The same N tables as SQL for MariaDB (InnoDB): the foreign keys are checked only
-// once the tables exist, the triggers set the column themselves.
-inline QString mariadbSchemaSql(int n) {
+// once the tables exist, the triggers set the column themselves; the dense code adds a
+// stored function per trigger.
+inline QString mariadbSchemaSql(int n, Code code = Code::Sparse) {
+    const int every = codeEvery(code);
     QString sql;
     QTextStream out(&sql);
     out << "SET foreign_key_checks = 0;\n";
@@ -66,8 +84,11 @@ inline QString mariadbSchemaSql(int n) {
         out << "CREATE INDEX ix_t" << t << "_code ON t" << t << " (code);\n";
         if (t % 2 == 0) out << "CREATE UNIQUE INDEX ux_t" << t << "_ref ON t" << t << " (ref_code, code);\n";
         if (t % 10 == 0) out << "CREATE VIEW v" << t << " AS SELECT id, code, name FROM t" << t << " WHERE qty > 0;\n";
-        if (t % 20 == 0)
+        if (every > 0 && t % every == 0) {
             out << "CREATE TRIGGER tr" << t << " BEFORE INSERT ON t" << t << " FOR EACH ROW SET NEW.qty = COALESCE(NEW.qty, 0);\n";
+            if (code == Code::Dense)
+                out << "CREATE FUNCTION f" << t << "(x INTEGER) RETURNS INTEGER DETERMINISTIC RETURN x + " << t << ";\n";
+        }
     }
     out << "SET foreign_key_checks = 1;\n";
     return sql;

@@ -93,3 +93,5 @@ void frmSplash::tmSplash_Timer() {
         if (!bGlobal::gErrorOccurred) showMainWindow();
     });
 }
+
+void frmSplash::reject() {}

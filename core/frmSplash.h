@@ -21,6 +21,9 @@ public:
     // window is shown modally (returns when it closes).
     void Form_Load();
     void tmSplash_Timer();
+    // Escape, and closing the window, leave the splash as it is: only its timer ends
+    // it, and then opens the main window.
+    void reject() override;
 
     // Opens the main window when the splash closes; provided by
     // frmDatabaseExplorer::Install (the core cannot see the explorer).

@@ -6,6 +6,7 @@
 #include "core/cXML.h"
 #include "platform/Error.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 using namespace bGlobal;
@@ -19,7 +20,19 @@ void Write(const QString& path, cXML& structure) {
     WriteTextFileAtomic(path, cipher);
 }
 
-QString ReadText(const QString& path) { return DecryptText(ReadTextFile(path), gPassPhrase3); }
+QString ReadText(const QString& path) {
+    const qint64 size = QFileInfo(path).size();
+    if (size > kMaxFileBytes) {
+        constexpr qint64 MB = 1024 * 1024;
+        throw platform::RuntimeError(platform::err::InvalidFileFormat,
+                                     QDir::toNativeSeparators(path) +
+                                         QStringLiteral("\r\nThe file is too large to open as a structure file: %1 MB, of "
+                                                        "at most %2 MB.")
+                                             .arg((size + MB - 1) / MB)
+                                             .arg(kMaxFileBytes / MB));
+    }
+    return DecryptText(ReadTextFile(path), gPassPhrase3);
+}
 
 bool IsStructure(cXML& document) {
     return document.HasDocument() && document.FindNode(QStringLiteral("/DATABASE"));

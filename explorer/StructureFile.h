@@ -6,6 +6,7 @@
 // Window thread only (the pass phrases and the cipher routine are bGlobal's).
 
 #include <QString>
+#include <QtGlobal>
 #include <memory>
 
 class cXML;
@@ -18,9 +19,13 @@ namespace StructureFile {
 // enciphered).
 void Write(const QString& path, cXML& structure);
 
+// The largest structure file that is read: opening one takes about six times its size
+// in memory while it is deciphered and parsed.
+constexpr qint64 kMaxFileBytes = qint64(512) * 1024 * 1024;
+
 // The deciphered text of a structure file; a failure code of bGlobal::DecryptText
 // ("-1".."-5") when it does not decipher. Throws platform::RuntimeError when the file
-// cannot be read.
+// cannot be read or is larger than kMaxFileBytes (then before reading any of it).
 QString ReadText(const QString& path);
 
 // True when the document is a structure document (its element is DATABASE).

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -256,24 +257,35 @@ void frmDatabaseExplorer::HandleCLP() {
     });
 }
 
-void frmDatabaseExplorer::HandOver(const QString& sCommandLine) {
-    s_pendingStarts << sCommandLine;
-    HandlePendingStarts();
+bool frmDatabaseExplorer::HandOver(const QString& sCommandLine) {
+    if (!s_pendingStarts.contains(sCommandLine)) {
+        if (s_pendingStarts.size() >= kMaxWaitingStarts) return false;
+        s_pendingStarts << sCommandLine;
+    }
+    HandlePendingStartsLater(0);
+    return true;
+}
+
+void frmDatabaseExplorer::HandlePendingStartsLater(int delayMs) {
+    if (s_pendingRetry) return;
+    s_pendingRetry = true;
+    QTimer::singleShot(delayMs, qApp, [] {
+        s_pendingRetry = false;
+        HandlePendingStarts();
+    });
 }
 
 void frmDatabaseExplorer::HandlePendingStarts() {
-    if (s_pendingStarts.isEmpty()) return;
+    // A line that came while one is being handled (its question open) waits for it.
+    if (s_pendingStarts.isEmpty() || s_handlingStarts) return;
     const bool ready = exists() && instance().IsLoaded() && !instance().m_unloading && !instance().m_queryRunning &&
                        !QApplication::activeModalWidget() && !QApplication::activePopupWidget();
     if (!ready) {
-        if (s_pendingRetry) return;
-        s_pendingRetry = true;
-        QTimer::singleShot(300, qApp, [] {
-            s_pendingRetry = false;
-            HandlePendingStarts();
-        });
+        HandlePendingStartsLater(300);
         return;
     }
+    s_handlingStarts = true;
+    const QScopeGuard done([] { s_handlingStarts = false; });
     frmDatabaseExplorer& w = instance();
     w.setWindowState(w.windowState() & ~Qt::WindowMinimized);
     w.show();

@@ -68,9 +68,12 @@ public:
     static inline QString CommandLine;
     // The command line of a later start of the program on the same data folder: the
     // structure file it names is opened as at load, and the window comes to the front.
-    // Until the window has loaded, and while a modal dialog or a statement keeps it
-    // busy, the lines wait and are handled in the order they came.
-    static void HandOver(const QString& sCommandLine);
+    // Only queues the line and returns: the lines are handled from the event loop, in
+    // the order they came, once the window has loaded and no modal dialog or statement
+    // keeps it busy. A line equal to one that waits is that one. False, queuing
+    // nothing, while kMaxWaitingStarts lines wait already.
+    static bool HandOver(const QString& sCommandLine);
+    static constexpr int kMaxWaitingStarts = 16;
     // Opens the migration wizard modally for a connection (group, position) with a
     // table to pre-select ("" for none): (iGroup, iConnection, sSelectedTable).
     // Provided by frmStructureMigration::Install; without it the tree's "&Migrate"
@@ -409,8 +412,11 @@ private:
     // Handles the command lines of later starts that wait (HandOver), or tries again
     // a moment later while the window cannot take them.
     static void HandlePendingStarts();
+    // Handles the waiting lines after delayMs, unless that is already arranged.
+    static void HandlePendingStartsLater(int delayMs);
     static inline QStringList s_pendingStarts;
     static inline bool s_pendingRetry = false;
+    static inline bool s_handlingStarts = false;
     bool m_queryCancelRequested = false;
     // Closing was asked for while a statement ran: it was cancelled, and the window
     // closes once it has ended.

@@ -28,7 +28,7 @@ NavigationButtons ButtonsFor(int page, bool importFailed) {
     case ReportObjects: b.back = b.finish = true; break;
     default: break;
     }
-    b.nextCaption = page == Summary ? QStringLiteral("More >>") : QStringLiteral("Next >");
+    b.nextCaption = page == Summary ? QStringLiteral("&More >>") : QStringLiteral("&Next >");
     return b;
 }
 

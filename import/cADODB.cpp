@@ -282,14 +282,19 @@ QString cADODB::NamePart(const QString& part) {
     return QLatin1Char('"') + QString(part).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
-QString cADODB::ObjectName(const QVariant& catalog, const QVariant& schema, const QVariant& name, bool listed) {
-    const QString inSchema = text(schema), own = text(name), inCatalog = text(catalog);
+QString cADODB::DocumentName(const QVariant& schema, const QVariant& name) const {
+    const QString inSchema = text(schema), own = text(name);
     const QString defaultSchema = m_connection.DefaultSchema();
     // Where the engine has schemas a part holding a dot is quoted, so that schema "s.a"
     // with table "t" and table "s.a.t" of the default schema keep names of their own.
-    QString documentName = inSchema.isEmpty() || defaultSchema.isEmpty() ? own
-                           : inSchema == defaultSchema                   ? NamePart(own)
-                                                                         : NamePart(inSchema) + QLatin1Char('.') + NamePart(own);
+    return inSchema.isEmpty() || defaultSchema.isEmpty() ? own
+           : inSchema == defaultSchema                   ? NamePart(own)
+                                                         : NamePart(inSchema) + QLatin1Char('.') + NamePart(own);
+}
+
+QString cADODB::ObjectName(const QVariant& catalog, const QVariant& schema, const QVariant& name, bool listed) {
+    const QString inSchema = text(schema), own = text(name), inCatalog = text(catalog);
+    QString documentName = DocumentName(schema, name);
     // An object of another database (a key of one of its tables that refers to this
     // one) is named with its database.
     if (!inCatalog.isEmpty() && !m_connectedDatabase.isEmpty() && inCatalog != m_connectedDatabase)
@@ -338,6 +343,16 @@ void cADODB::RecordKindsNotRead() {
     QStringList kinds = database.attribute(KindsRead::kNotRead).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (const QString& kind : std::as_const(m_notRead))
         if (!kinds.contains(kind)) kinds << kind;
+    // In one order whichever reader met a kind first, so that a document names them
+    // alike from one import to the next.
+    static const QStringList order = {QStringLiteral("TABLE"), QStringLiteral("COLUMN"), QStringLiteral("VIEW"),
+                                      QStringLiteral("STOREDPROCEDURE"), QStringLiteral("TRIGGER"), QStringLiteral("INDEX"),
+                                      QStringLiteral("FOREIGNKEY")};
+    const auto place = [](const QString& kind) {
+        const qsizetype at = order.indexOf(kind);
+        return at < 0 ? order.size() : at;
+    };
+    std::stable_sort(kinds.begin(), kinds.end(), [&](const QString& a, const QString& b) { return place(a) < place(b); });
     database.setAttribute(KindsRead::kNotRead, kinds.join(QLatin1Char(' ')));
 }
 
@@ -837,8 +852,12 @@ void cADODB::GenerateTriggersXML(const QString& sTableName) {
         if (!ReadsKind(gDatabaseType, catalogue::Triggers, Known(catalogue::Triggers))) return;
         const KnownEntry& known = Known(catalogue::Triggers);
         const catalogue::Entry& entry = known.entry;
-        const QString nameField = entry.columns(6).first();
-        RecordsetPtr rs = execute(m_connection, catalogue::BuildCommand(entry, catalogue::Triggers, sTableName));
+        // The triggers rowset gives each trigger with its text, from one read of the
+        // database for the whole import.
+        const bool fromRowset = known.type == QLatin1String("ADO");
+        const QString nameField = fromRowset ? QStringLiteral("TRIGGER_NAME") : entry.columns(6).first();
+        RecordsetPtr rs = fromRowset ? OpenRowset(platform::ado::adSchemaTriggers, ObjectRestriction(sTableName, 2), QStringLiteral("TRIGGER"))
+                                     : execute(m_connection, catalogue::BuildCommand(entry, catalogue::Triggers, sTableName));
         if (atEnd(rs)) return;
         int i = 0;
         for (; !rs->IsEOF(); rs->MoveNext()) {
@@ -846,16 +865,13 @@ void cADODB::GenerateTriggersXML(const QString& sTableName) {
             if (i == 0) AddTableFolder(QStringLiteral("TRIGGERS"), QStringLiteral("Triggers"), 6);
             AddTableItem(QStringLiteral("TRIGGER"), QStringLiteral("TRIGGERS"), name, i);
             if (Raise(name, QStringLiteral("Trigger"), QStringLiteral("Importing"), 20, QString())) return;
-            const catalogue::Entry& textEntry = Known(catalogue::TriggerText).entry;
-            const QString command = catalogue::BuildCommand(textEntry, catalogue::TriggerText, name);
-            if (command.isEmpty()) return;
-            RecordsetPtr body = execute(m_connection, command);
-            const QString script = atEnd(body) ? QString()
-                                               : brLines(body->GetString(QStringLiteral(" "), QString(), QString()), true, true);
+            const std::optional<QString> script =
+                ObjectText(rs, fromRowset, QStringLiteral("TRIGGER_DEFINITION"), catalogue::TriggerText, name);
+            if (!script) return;
             const XmlNode trigger = AddTableElement(QStringLiteral("TRIGGER"), {{"Name", name}, {"Table_Name", sTableName},
                                                                                 {"Report", QStringLiteral("1")},
                                                                                 {"Migrate", QStringLiteral("0")}});
-            AddScriptTo(AppendUnder(*oStructureXML, trigger, QStringLiteral("SQLSCRIPT"), {}), script);
+            AddScriptTo(AppendUnder(*oStructureXML, trigger, QStringLiteral("SQLSCRIPT"), {}), brLines(*script, true, true));
             i = next(i);
         }
     });
@@ -943,15 +959,21 @@ void cADODB::GenerateStoredProceduresXML() {
         if (!ReadsKind(gDatabaseType, catalogue::Procedures, Known(catalogue::Procedures))) return;
         const KnownEntry& known = Known(catalogue::Procedures);
         const catalogue::Entry& entry = known.entry;
-        const QStringList fields = entry.columns(4);
-        RecordsetPtr rs = execute(m_connection, catalogue::BuildCommand(entry, catalogue::Procedures));
+        // The procedures rowset gives each routine on a row of its own with its text
+        // (a function and a procedure may share a name).
+        const bool fromRowset = known.type == QLatin1String("ADO");
+        const QStringList fields = fromRowset ? QStringList{QStringLiteral("PROCEDURE_NAME"), QStringLiteral("ROUTINE_TYPE"),
+                                                            QStringLiteral("DATE_CREATED"), QStringLiteral("DATE_MODIFIED")}
+                                              : entry.columns(4);
+        RecordsetPtr rs = fromRowset ? OpenRowset(platform::ado::adSchemaProcedures, {}, QStringLiteral("STOREDPROCEDURE"))
+                                     : execute(m_connection, catalogue::BuildCommand(entry, catalogue::Procedures));
         if (atEnd(rs)) return;
         const int g = gGroupIndex, c = gConnectionIndex;
         const QString connection = ConnectionPath();
         QString previous;
         bool first = true;
         for (; !rs->IsEOF(); rs->MoveNext()) {
-            const QString name = text(rs->Fields(fields[0]));
+            const QString name = fromRowset ? ProcedureName(rs) : text(rs->Fields(fields[0]));
             if (s == 0 && first)
                 AddTreeEntry(QStringLiteral("STOREDPROCEDURES"),
                              {QStringLiteral("Name=Stored Procedures"), QStringLiteral("Key=Stored Procedures|%1|%2").arg(g).arg(c),
@@ -964,13 +986,11 @@ void cADODB::GenerateStoredProceduresXML() {
                                             QStringLiteral("LastModified=") + text(rs->Fields(fields[3])),
                                             QStringLiteral("Type=") + text(rs->Fields(fields[1])), QStringLiteral("Report=1"),
                                             QStringLiteral("Migrate=0")};
-            const catalogue::Entry& textEntry = Known(catalogue::ProcedureText).entry;
-            const QString command = catalogue::BuildCommand(textEntry, catalogue::ProcedureText, name);
-            if (command.isEmpty()) return;
-            RecordsetPtr body = execute(m_connection, command);
-            const QString script = atEnd(body) ? QString()
-                                               : brLines(body->GetString(QStringLiteral(" "), QString(), QString()), false, true);
-            if (nameEntry != previous) {
+            const std::optional<QString> body =
+                ObjectText(rs, fromRowset, QStringLiteral("PROCEDURE_DEFINITION"), catalogue::ProcedureText, name);
+            if (!body) return;
+            const QString script = brLines(*body, false, true);
+            if (fromRowset || nameEntry != previous) {
                 AddTreeEntry(QStringLiteral("STOREDPROCEDURE"),
                              {QStringLiteral("Name=") + name, QStringLiteral("Key=") + ItemKey(name, {g, c, s}),
                               QStringLiteral("RHXPath=DATABASE/STOREDPROCEDURE[%1]").arg(s)},
@@ -984,6 +1004,22 @@ void cADODB::GenerateStoredProceduresXML() {
             previous = nameEntry;
         }
     });
+}
+
+std::optional<QString> cADODB::ObjectText(const RecordsetPtr& rows, bool fromRowset, const QString& definitionField, int textKind,
+                                          const QString& name) {
+    if (fromRowset) return text(rows->Fields(definitionField));
+    const QString command = catalogue::BuildCommand(Known(textKind).entry, textKind, name);
+    if (command.isEmpty()) return std::nullopt;
+    const RecordsetPtr body = execute(m_connection, command);
+    return atEnd(body) ? QString() : body->GetString(QStringLiteral(" "), QString(), QString());
+}
+
+QString cADODB::ProcedureName(const RecordsetPtr& rows) const {
+    QString name = DocumentName(rows->Fields(QStringLiteral("PROCEDURE_SCHEMA")), rows->Fields(QStringLiteral("PROCEDURE_NAME")));
+    const QVariant arguments = rows->Fields(QStringLiteral("ARGUMENT_TYPES"));
+    if (!arguments.isNull()) name += QLatin1Char('(') + text(arguments) + QLatin1Char(')');
+    return name;
 }
 
 // ---- foreign keys and check constraints -------------------------------------------------------

@@ -174,6 +174,18 @@ private:
     // listing of the objects themselves ('listed') decides where a name lives; a mere
     // reference (a foreign key's other table) only names an object not yet known.
     QString ObjectName(const QVariant& catalog, const QVariant& schema, const QVariant& name, bool listed = true);
+    // The same name, the object not remembered.
+    QString DocumentName(const QVariant& schema, const QVariant& name) const;
+    // The document name of the routine on the procedures rowset's current row: its
+    // DocumentName, with its argument types in brackets where the engine gives them,
+    // so that overloads of one name are objects of their own ("f(integer)").
+    QString ProcedureName(const platform::ado::RecordsetPtr& rows) const;
+    // The text of the trigger or procedure 'name' on a listing's current row: the
+    // rowset's field 'definitionField' (Null as empty), or the rows of the catalogue's
+    // text command of kind 'textKind' through GetString. Nothing when that command is
+    // blank: the reader stops there.
+    std::optional<QString> ObjectText(const platform::ado::RecordsetPtr& rows, bool fromRowset, const QString& definitionField,
+                                      int textKind, const QString& name);
     // One part of a document name: as it is, or double-quoted (inner quotes doubled)
     // when it holds a dot or starts with a quote.
     static QString NamePart(const QString& part);
@@ -188,7 +200,8 @@ private:
     QVariantList ObjectRestriction(const QString& documentName, int namePosition) const;
     // A listing from the schema rowset 'schemaId'; where the driver cannot give that
     // rowset the listing is empty and 'element' (TABLE, COLUMN, INDEX, FOREIGNKEY,
-    // VIEW; none when empty) is recorded as not read, so the import goes on.
+    // VIEW, TRIGGER, STOREDPROCEDURE; none when empty) is recorded as not read, so the
+    // import goes on.
     platform::ado::RecordsetPtr OpenRowset(int schemaId, const QVariantList& restrictions, const QString& element);
     // OpenRowset for the kind 'element', as a listing takes it.
     std::function<platform::ado::RecordsetPtr(int, const QVariantList&)> Rowsets(const QString& element) {

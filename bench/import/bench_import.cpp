@@ -1,21 +1,27 @@
 // Import benchmark: generates a schema of N tables (10 columns, a primary key, about
-// 1.5 indexes and one foreign key each, a view for every tenth table, a trigger for
-// every twentieth) in PostgreSQL, in MariaDB and in a SQLite file, imports each through
-// cADODB as OTHERS in a child process, and prints wall time and peak memory beside
-// pg_dump --schema-only, mariadb-dump --no-data --skip-lock-tables and sqlite3 .schema on
-// the same schema, and beside a bulk read of the same facts with the engine's own
-// client (the floor). The Access case imports a copy of nwind.mdb as the wizard does
+// 1.5 indexes and one foreign key each, a view for every tenth table, triggers and
+// functions as --code asks) in PostgreSQL, in MariaDB and in a SQLite file, imports
+// each through cADODB as OTHERS in a child process, and prints wall time and peak
+// memory beside pg_dump --schema-only, mariadb-dump --no-data --skip-lock-tables and
+// sqlite3 .schema on the same schema, and beside a bulk read of the same facts with
+// the engine's own client (the floor). The Access case imports a copy of nwind.mdb as the wizard does
 // (MS Access XP) beside mdb-schema on the same file. Each import shows twice: the
 // whole child process (start-up, import, teardown of the documents at exit) and,
 // below it, the connect and import alone as the child times it; the floor excludes its
 // interpreter's start-up.
 //
 //   bench_import [--sizes 500,5000,20000] [--engines postgresql,mariadb,sqlite,access] [--runs 3] [--work DIR]
-//                [--compare OTHER_BENCH_IMPORT] [--keep DIR]
+//                [--code none,sparse,dense] [--compare OTHER_BENCH_IMPORT] [--keep DIR]
+// --code names the schemas to measure by the code they hold (bench::Code): none, a
+// trigger on every twentieth table (sparse, the default), or a trigger on every tenth
+// table and one function per ten tables (dense). Each schema's imports take turns with
+// the others', and the last lines give each one's connect and import beside the first
+// one's.
 // --compare runs the import of another build of this program (a copy of the binary
 // before a change) beside this one's, the two alternating run by run so the machine's
 // load falls on both alike. --keep writes each import's structure and tree documents
-// under DIR (<engine>-<size>-<binary>-{structure,tree}.xml) so the two can be compared.
+// under DIR (<engine>-<size>-<code>-<binary>-{structure,tree}.xml) so the two can be
+// compared.
 // PostgreSQL comes from MORVALEX_TEST_PG_HOST/_PORT/_USER/_PASSWORD (bench/import/run
 // starts the test server and sets them), MariaDB from MORVALEX_TEST_MY_HOST/_PORT/_USER/
 // _PASSWORD; an engine without its server is skipped.
@@ -184,6 +190,7 @@ int main(int argc, char** argv) {
     QStringList engines = {QStringLiteral("postgresql"), QStringLiteral("mariadb"), QStringLiteral("sqlite"), QStringLiteral("access")};
     QString work = QDir::tempPath() + QStringLiteral("/morvalex-bench");
     QString other, keep;
+    QList<bench::Code> codes = {bench::Code::Sparse};
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--sizes")) {
             sizes.clear();
@@ -196,6 +203,8 @@ int main(int argc, char** argv) {
             work = args[i + 1];
         } else if (args[i] == QLatin1String("--compare")) {
             other = args[i + 1];
+        } else if (args[i] == QLatin1String("--code")) {
+            codes = bench::codesNamed(args[i + 1]);
         } else if (args[i] == QLatin1String("--keep")) {
             keep = args[i + 1];
             QDir().mkpath(keep);
@@ -233,91 +242,117 @@ int main(int argc, char** argv) {
                 std::printf("%s: skipped (no test server; use bench/import/run)\n", qPrintable(engine));
                 continue;
             }
-            const QString sqlFile = work + QStringLiteral("/schema-%1-%2.sql").arg(engine).arg(n);
-            {
-                QFile f(sqlFile);
-                f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-                f.write((my ? bench::mariadbSchemaSql(n) : schemaSql(n, pg)).toUtf8());
-            }
-            Measure create;
-            bool kept = false;
-            std::function<Measure()> baseline, floor;
-            QString connectionString;
-            if (my) {
-                const QString db = QStringLiteral("bench_%1").arg(n);
-                const QStringList client = mariadb.client("mariadb");
-                run(client + QStringList{QStringLiteral("-e"), QStringLiteral("DROP DATABASE IF EXISTS %1; CREATE DATABASE %1").arg(db)});
-                create = run(client + QStringList{db}, sqlFile);
-                // Without --skip-lock-tables the dump locks every table first, which at
-                // a few thousand tables takes it several times as long as its reads.
-                baseline = [=] {
-                    return run(mariadb.client("mariadb-dump") +
-                               QStringList{QStringLiteral("--no-data"), QStringLiteral("--skip-lock-tables"), db});
-                };
-                const QString floorFile = work + QStringLiteral("/floor-mariadb.sql");
-                QFile f(floorFile);
-                f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-                f.write(kMariadbFloor);
-                f.close();
-                floor = [=] { return run(client + QStringList{db}, floorFile); };
-                connectionString = mariadb.connectionString(db);
-            } else if (pg) {
-                const QString db = QStringLiteral("bench_%1").arg(n);
-                qputenv("PGPASSWORD", password.toUtf8());
-                const QStringList psql = server.psql();
-                run(psql + QStringList{QStringLiteral("-d"), QStringLiteral("postgres"), QStringLiteral("-c"), QStringLiteral("DROP DATABASE IF EXISTS %1").arg(db)});
-                run(psql + QStringList{QStringLiteral("-d"), QStringLiteral("postgres"), QStringLiteral("-c"), QStringLiteral("CREATE DATABASE %1").arg(db)});
-                create = run(psql + QStringList{QStringLiteral("-d"), db}, sqlFile);
-                baseline = [=] {
-                    return run({QStringLiteral("pg_dump"), QStringLiteral("--schema-only"), QStringLiteral("-h"), host,
-                                QStringLiteral("-p"), port, QStringLiteral("-U"), user, db});
-                };
-                const QString floorFile = work + QStringLiteral("/floor.sql");
-                QFile f(floorFile);
-                f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-                f.write(kPostgresFloor);
-                f.close();
-                floor = [=] { return run(psql + QStringList{QStringLiteral("-d"), db, QStringLiteral("-f"), floorFile}); };
-                connectionString = server.connectionString(db);
-            } else {
-                const QString file = work + QStringLiteral("/bench-%1.db").arg(n);
-                const bench::SqliteFile made = bench::makeSqliteFile(file, sqlFile);
-                create = made.made;
-                kept = made.kept;
-                baseline = [=] { return run({QStringLiteral("sqlite3"), file, QStringLiteral(".schema")}); };
-                const QString floorFile = work + QStringLiteral("/floor.py");
-                QFile f(floorFile);
-                f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-                f.write(kSqliteFloor);
-                f.close();
-                // The time the script reports for its reads: the interpreter's start-up
-                // (seconds on a loaded machine) is no part of the floor.
-                const QString floorOut = work + QStringLiteral("/floor.out");
-                floor = [=] {
-                    Measure m = run({QStringLiteral("python3"), floorFile, file}, QString(), floorOut);
-                    QFile out(floorOut);
-                    if (out.open(QIODevice::ReadOnly)) m.seconds = out.readAll().split(' ').value(0).toDouble();
-                    return m;
-                };
-                connectionString = QStringLiteral("Driver=SQLite3;Database=%1;NoCreat=1").arg(file);
-            }
-            if (create.exitCode != 0) {
-                std::printf("%s N=%d: creating the schema failed\n", qPrintable(engine), n);
-                continue;
-            }
-            const Runs base = repeat(runs, baseline), bulk = repeat(runs, floor);
-            // This build and the compared one take turns, so a burst of load on the
-            // machine falls on both.
-            const QString errFile = work + QStringLiteral("/import.err");
-            const auto importBy = [&](const QString& binary, const QString& tag) {
-                const QString saved = keep.isEmpty() ? QString() : QStringLiteral("%1/%2-%3-%4").arg(keep, engine).arg(n).arg(tag);
-                return runImport(binary, connectionString, saved, errFile);
+            // One schema per kind of code, each with its own baseline and floor.
+            struct Variant {
+                bench::Code code;
+                QString connectionString;
+                std::function<Measure()> baseline, floor;
+                Measure create;
+                bool kept = false;
             };
-            QList<ChildImport> mine, theirs;
-            for (int i = 0; i < runs; ++i) {
-                mine << importBy(self, QStringLiteral("this"));
-                if (!other.isEmpty()) theirs << importBy(other, QStringLiteral("compared"));
+            QList<Variant> variants;
+            for (const bench::Code code : codes) {
+                Variant v;
+                v.code = code;
+                const QString tag = code == bench::Code::Sparse ? QString() : QLatin1Char('_') + QLatin1String(bench::codeName(code));
+                const QString sqlFile = work + QStringLiteral("/schema-%1-%2%3.sql").arg(engine).arg(n).arg(tag);
+                {
+                    QFile f(sqlFile);
+                    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+                    f.write((my ? bench::mariadbSchemaSql(n, code) : schemaSql(n, pg, code)).toUtf8());
+                }
+                if (my) {
+                    const QString db = QStringLiteral("bench_%1%2").arg(n).arg(tag);
+                    const QStringList client = mariadb.client("mariadb");
+                    run(client + QStringList{QStringLiteral("-e"), QStringLiteral("DROP DATABASE IF EXISTS %1; CREATE DATABASE %1").arg(db)});
+                    v.create = run(client + QStringList{db}, sqlFile);
+                    // Without --skip-lock-tables the dump locks every table first, which at
+                    // a few thousand tables takes it several times as long as its reads.
+                    v.baseline = [=] {
+                        return run(mariadb.client("mariadb-dump") +
+                                   QStringList{QStringLiteral("--no-data"), QStringLiteral("--skip-lock-tables"), db});
+                    };
+                    const QString floorFile = work + QStringLiteral("/floor-mariadb.sql");
+                    QFile f(floorFile);
+                    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+                    f.write(kMariadbFloor);
+                    f.close();
+                    v.floor = [=] { return run(client + QStringList{db}, floorFile); };
+                    v.connectionString = mariadb.connectionString(db);
+                } else if (pg) {
+                    const QString db = QStringLiteral("bench_%1%2").arg(n).arg(tag);
+                    qputenv("PGPASSWORD", password.toUtf8());
+                    const QStringList psql = server.psql();
+                    run(psql + QStringList{QStringLiteral("-d"), QStringLiteral("postgres"), QStringLiteral("-c"), QStringLiteral("DROP DATABASE IF EXISTS %1").arg(db)});
+                    run(psql + QStringList{QStringLiteral("-d"), QStringLiteral("postgres"), QStringLiteral("-c"), QStringLiteral("CREATE DATABASE %1").arg(db)});
+                    v.create = run(psql + QStringList{QStringLiteral("-d"), db}, sqlFile);
+                    v.baseline = [=] {
+                        return run({QStringLiteral("pg_dump"), QStringLiteral("--schema-only"), QStringLiteral("-h"), host,
+                                    QStringLiteral("-p"), port, QStringLiteral("-U"), user, db});
+                    };
+                    const QString floorFile = work + QStringLiteral("/floor.sql");
+                    QFile f(floorFile);
+                    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+                    f.write(kPostgresFloor);
+                    f.close();
+                    v.floor = [=] { return run(psql + QStringList{QStringLiteral("-d"), db, QStringLiteral("-f"), floorFile}); };
+                    v.connectionString = server.connectionString(db);
+                } else {
+                    const QString file = work + QStringLiteral("/bench-%1%2.db").arg(n).arg(tag);
+                    const bench::SqliteFile made = bench::makeSqliteFile(file, sqlFile);
+                    v.create = made.made;
+                    v.kept = made.kept;
+                    v.baseline = [=] { return run({QStringLiteral("sqlite3"), file, QStringLiteral(".schema")}); };
+                    const QString floorFile = work + QStringLiteral("/floor.py");
+                    QFile f(floorFile);
+                    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+                    f.write(kSqliteFloor);
+                    f.close();
+                    // The time the script reports for its reads: the interpreter's start-up
+                    // (seconds on a loaded machine) is no part of the floor.
+                    const QString floorOut = work + QStringLiteral("/floor.out");
+                    v.floor = [=] {
+                        Measure m = run({QStringLiteral("python3"), floorFile, file}, QString(), floorOut);
+                        QFile out(floorOut);
+                        if (out.open(QIODevice::ReadOnly)) m.seconds = out.readAll().split(' ').value(0).toDouble();
+                        return m;
+                    };
+                    v.connectionString = QStringLiteral("Driver=SQLite3;Database=%1;NoCreat=1").arg(file);
+                }
+                if (v.create.exitCode != 0) {
+                    std::printf("%s N=%d, code %s: creating the schema failed\n", qPrintable(engine), n, bench::codeName(code));
+                    continue;
+                }
+                variants << v;
             }
+            // The imports of every schema, this build's and the compared one's, take
+            // turns, so a burst of load on the machine falls on all of them alike.
+            const QString errFile = work + QStringLiteral("/import.err");
+            const auto importBy = [&](const Variant& v, const QString& binary, const QString& tag) {
+                const QString saved = keep.isEmpty() ? QString()
+                                                     : QStringLiteral("%1/%2-%3-%4-%5").arg(keep, engine).arg(n).arg(QLatin1String(bench::codeName(v.code)), tag);
+                return runImport(binary, v.connectionString, saved, errFile);
+            };
+            QList<QList<ChildImport>> mine(variants.size()), theirs(variants.size());
+            QList<QList<Measure>> baselines(variants.size()), floors(variants.size());
+            // Which build goes first changes from turn to turn: the one right after the
+            // baseline and the floor would otherwise always pay for what they left behind.
+            for (int i = 0; i < runs; ++i)
+                for (qsizetype k = 0; k < variants.size(); ++k) {
+                    baselines[k] << variants[k].baseline();
+                    floors[k] << variants[k].floor();
+                    const auto mineNow = [&] { mine[k] << importBy(variants[k], self, QStringLiteral("this")); };
+                    const auto theirsNow = [&] {
+                        if (!other.isEmpty()) theirs[k] << importBy(variants[k], other, QStringLiteral("compared"));
+                    };
+                    if (i % 2 == 0) {
+                        mineNow();
+                        theirsNow();
+                    } else {
+                        theirsNow();
+                        mineNow();
+                    }
+                }
             const auto replay = [](const QList<ChildImport>& imports, bool inProcess) {
                 int next = 0;
                 return repeat(int(imports.size()), [&] {
@@ -327,19 +362,37 @@ int main(int argc, char** argv) {
                     return m;
                 });
             };
-            const Runs import = replay(mine, false);
-            const QString made = kept ? QStringLiteral("schema file kept from an earlier run")
-                                      : QStringLiteral("schema made in %1 s").arg(create.seconds, 0, 'f', 1);
-            std::printf("%s, N = %d tables (%s); medians of %d runs (fastest-slowest)\n", qPrintable(engine), n, qPrintable(made), runs);
-            row(my ? "mariadb-dump, no lock" : pg ? "pg_dump --schema-only" : "sqlite3 .schema", base, base, bulk);
-            row(my   ? "bulk read (mariadb, I_S)"
-                : pg ? "bulk read (psql, pg_catalog)"
-                     : "bulk read (python3 sqlite3)",
-                bulk, base, bulk);
-            if (!theirs.isEmpty()) row("compared build's import", replay(theirs, false), base, bulk);
-            row("Morvalex import (OTHERS)", import, base, bulk);
-            if (!theirs.isEmpty()) row("  compared: connect+import", replay(theirs, true), base, bulk);
-            row("  its connect and import", replay(mine, true), base, bulk);
+            const auto measured = [](const QList<Measure>& list) {
+                int next = 0;
+                return repeat(int(list.size()), [&] { return list[next++]; });
+            };
+            QList<Runs> imports, processes;
+            for (qsizetype k = 0; k < variants.size(); ++k) {
+                const Variant& v = variants[k];
+                const Runs base = measured(baselines[k]), bulk = measured(floors[k]);
+                const Runs import = replay(mine[k], false);
+                processes << import;
+                imports << replay(mine[k], true);
+                const QString made = v.kept ? QStringLiteral("schema file kept from an earlier run")
+                                            : QStringLiteral("schema made in %1 s").arg(v.create.seconds, 0, 'f', 1);
+                std::printf("%s, N = %d tables, code %s (%s); medians of %d runs (fastest-slowest)\n", qPrintable(engine), n,
+                            bench::codeName(v.code), qPrintable(made), runs);
+                row(my ? "mariadb-dump, no lock" : pg ? "pg_dump --schema-only" : "sqlite3 .schema", base, base, bulk);
+                row(my   ? "bulk read (mariadb, I_S)"
+                    : pg ? "bulk read (psql, pg_catalog)"
+                         : "bulk read (python3 sqlite3)",
+                    bulk, base, bulk);
+                if (!theirs[k].isEmpty()) row("compared build's import", replay(theirs[k], false), base, bulk);
+                row("Morvalex import (OTHERS)", import, base, bulk);
+                if (!theirs[k].isEmpty()) row("  compared: connect+import", replay(theirs[k], true), base, bulk);
+                row("  its connect and import", imports.last(), base, bulk);
+            }
+            // Each schema's import beside the first one's (the first kind of code asked
+            // for), measured in the same turns.
+            const auto ratio = [](const Runs& a, const Runs& b) { return b.seconds > 0 ? a.seconds / b.seconds : 0.0; };
+            for (qsizetype k = 1; k < variants.size(); ++k)
+                std::printf("  code %s / code %s: x%.2f the import, x%.2f its connect and import\n", bench::codeName(variants[k].code),
+                            bench::codeName(variants[0].code), ratio(processes[k], processes[0]), ratio(imports[k], imports[0]));
             std::fflush(stdout);
         }
     }

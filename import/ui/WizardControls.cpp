@@ -77,7 +77,7 @@ void frmDatabaseConnection::AddLoginRows(QWidget* parent, QFormLayout* form, con
     rows.password = lineEdit(parent, QStringLiteral("txt%1Password").arg(prefix), true);
     rows.blank = new QCheckBox(QStringLiteral("B&lank Password"), parent);
     rows.blank->setObjectName(QStringLiteral("chk%1BlankPassword").arg(prefix));
-    form->addRow(label(parent, QStringLiteral("Login &name"), rows.login), rows.login);
+    form->addRow(label(parent, QStringLiteral("Lo&gin name"), rows.login), rows.login);
     form->addRow(label(parent, QStringLiteral("&Password"), rows.password), rows.password);
     form->addRow(QString(), rows.blank);
     connect(rows.blank, &QCheckBox::toggled, this, [this, click = rows.blankClick] { (this->*click)(); });

@@ -156,13 +156,19 @@ QString frmStructureMigration::DestinationTypeName() const {
     return type > 0 && type < gDBTypeNames.size() ? gDBTypeNames[type] : QString::number(type);
 }
 
+QString frmStructureMigration::DestinationNote() const {
+    return cboDestinationConn->currentIndex() < 0
+               ? QString()
+               : MigrationSession::CannotReceive(cboDestinationConn->currentData().toInt(), DestinationTypeName());
+}
+
 void frmStructureMigration::ShowDestinationNote() {
-    // Told when the destination is chosen, not after the objects were picked.
-    const QString note = cboDestinationConn->currentIndex() < 0
-                             ? QString()
-                             : MigrationSession::CannotReceive(cboDestinationConn->currentData().toInt(), DestinationTypeName());
+    // Told when the destination is chosen, not after the objects were picked; Next
+    // waits for a destination that can receive them.
+    const QString note = DestinationNote();
     lblDestinationNote->setText(note.isEmpty() ? QString() : note + QStringLiteral(" Choose another destination."));
     lblDestinationNote->setVisible(!note.isEmpty());
+    SetButtons();
 }
 
 // ---- the object lists ----------------------------------------------------------------------------
@@ -239,7 +245,7 @@ void frmStructureMigration::SetButtons() {
     const bool running = iCurrentStep == 3;
     cmdNavigate[0]->setEnabled(!last && !running);
     cmdNavigate[1]->setEnabled(!last && !running && iCurrentStep > 0);
-    cmdNavigate[2]->setEnabled(!last && !running);
+    cmdNavigate[2]->setEnabled(!last && !running && (iCurrentStep != 1 || DestinationNote().isEmpty()));
     cmdNavigate[3]->setEnabled(last);
     cmdNavigate[2]->setText(iCurrentStep == 2 ? QStringLiteral("Migrate") : QStringLiteral("Next >"));
 }

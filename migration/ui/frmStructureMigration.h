@@ -127,6 +127,8 @@ private:
     // The database type name of the chosen destination (its code when it has none).
     QString DestinationTypeName() const;
     void ShowDestinationNote();
+    // Why the chosen destination cannot receive objects; "" when it can or none is chosen.
+    QString DestinationNote() const;
     void Form_Unload();
 
     qint16 iCurrentStep = 0;

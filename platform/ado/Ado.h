@@ -32,11 +32,12 @@ enum DataType {
     adVarBinary = 204, adLongVarBinary = 205
 };
 
-// OLE DB schema identifiers (SchemaEnum).
+// OLE DB schema identifiers (SchemaEnum), and adSchemaTriggers, a rowset of our own
+// beyond OLE DB's: the triggers of the tables with their text.
 enum Schema {
     adSchemaColumns = 4, adSchemaCheckConstraints = 5, adSchemaConstraintColumnUsage = 6,
-    adSchemaIndexes = 12, adSchemaTables = 20, adSchemaProviderTypes = 22, adSchemaViews = 23,
-    adSchemaViewColumnUsage = 24, adSchemaForeignKeys = 27, adSchemaPrimaryKeys = 28
+    adSchemaIndexes = 12, adSchemaProcedures = 16, adSchemaTables = 20, adSchemaProviderTypes = 22, adSchemaViews = 23,
+    adSchemaViewColumnUsage = 24, adSchemaForeignKeys = 27, adSchemaPrimaryKeys = 28, adSchemaTriggers = 1001
 };
 
 enum ObjectState { adStateClosed = 0, adStateOpen = 1 };
@@ -65,6 +66,8 @@ struct Error {
 // DEFERRABILITY, which the rowsets' readers write and their callers read.
 constexpr int DB_COLLATION_ASC = 1, DB_COLLATION_DESC = 2;
 constexpr int DBPROPVAL_DF_INITIALLY_DEFERRED = 1, DBPROPVAL_DF_INITIALLY_IMMEDIATE = 2, DBPROPVAL_DF_NOT_DEFERRABLE = 3;
+// OLE DB values of the procedures rowset's PROCEDURE_TYPE.
+constexpr int DB_PT_UNKNOWN = 1, DB_PT_PROCEDURE = 2, DB_PT_FUNCTION = 3;
 
 namespace schema {
 struct PackedRow;
@@ -230,11 +233,15 @@ QString TranslateConnectionString(const QString& connectionString);
 QString TranslateConnectionString(const QString& connectionString, const QStringList& installedDrivers);
 // True when the string names an ODBC driver or data source ("Driver=" or "DSN=").
 bool IsOdbcConnectionString(const QString& connectionString);
-// Where a connection string leads: the driver (an ODBC string's Driver, a data source
-// as "dsn:" and its name, or an OLE DB string's Provider), the server, the port (an
-// explicit Port, or what follows the last "," of the server as SQL Server writes it)
-// and the database, each in lower case. Logins, options and the order of the keys play
-// no part, so two strings with equal addresses reach the same database.
+// Where a connection string leads, read as its driver reads it (which keys name the
+// server, port and database, whether braces or blanks count, which of a key given twice
+// counts): the engine (or, for a driver or provider not known here, its name, and for a
+// data source that names no known driver "dsn:" and its name), the server in lower
+// case, the port (what follows the last "," of a SQL Server name; the engine's default
+// when none is given) and the database (a file by its full path; in lower case where the
+// engine's names ignore case). A data source's own entries stand for keys the string
+// leaves out. Logins, options and the order of the keys play no part, so two strings
+// with equal addresses reach the same database.
 struct DatabaseAddress {
     QString driver, server, port, database;
     bool operator==(const DatabaseAddress&) const = default;

@@ -5,7 +5,11 @@
 
 #include "platform/Error.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace platform::ado {
 
@@ -73,6 +77,166 @@ QString valueOf(const QList<Pair>& pairs, std::initializer_list<const char*> key
             }
     if (found) *found = false;
     return QString();
+}
+
+// ---- where a connection string leads ------------------------------------------------
+
+// The key=value pairs of an ODBC string as a driver that reads it so sees them.
+QList<Pair> odbcPairs(const QString& connectionString, const odbc::Reading& reading) {
+    QList<Pair> pairs;
+    for (const auto& [key, value] : odbc::attributes(connectionString, reading)) pairs << Pair{key, value};
+    return pairs;
+}
+
+// The value of the first (or the last) key of one of the names; found tells whether
+// there is one.
+QString pick(const QList<Pair>& pairs, const QList<const char*>& keys, bool last, bool* found = nullptr) {
+    QString value;
+    bool any = false;
+    for (const Pair& p : pairs)
+        for (const char* key : keys)
+            if (p.key.compare(QLatin1String(key), Qt::CaseInsensitive) == 0 && (last || !any)) {
+                value = p.value;
+                any = true;
+            }
+    if (found) *found = any;
+    return value;
+}
+
+// The engines whose drivers' readings are known; any other driver is read as ODBC
+// describes it.
+enum class Engine { Other, PostgreSQL, MariaDB, SQLite, SqlServer, Oracle, DB2, Access };
+
+QString engineName(Engine e) {
+    switch (e) {
+    case Engine::PostgreSQL: return QStringLiteral("postgresql");
+    case Engine::MariaDB: return QStringLiteral("mariadb");
+    case Engine::SQLite: return QStringLiteral("sqlite");
+    case Engine::SqlServer: return QStringLiteral("sqlserver");
+    case Engine::Oracle: return QStringLiteral("oracle");
+    case Engine::DB2: return QStringLiteral("db2");
+    case Engine::Access: return QStringLiteral("access");
+    case Engine::Other: break;
+    }
+    return {};
+}
+
+// A driver's engine by its name or, for a name odbcinst.ini defines, its library.
+Engine engineOfDriver(const QString& driver) {
+    QString name = driver;
+    if (driver.startsWith(QLatin1Char('{')) && driver.endsWith(QLatin1Char('}'))) name = driver.mid(1, driver.size() - 2);
+    if (!name.contains(QLatin1Char('/'))) name += QLatin1Char(' ') + odbc::profileString(name, "Driver", "odbcinst.ini");
+    name = name.toLower();
+    const auto has = [&](std::initializer_list<const char*> parts) {
+        return std::any_of(parts.begin(), parts.end(), [&](const char* part) { return name.contains(QLatin1String(part)); });
+    };
+    if (has({"postgres", "psqlodbc"})) return Engine::PostgreSQL;
+    if (has({"mariadb", "maodbc", "mysql", "myodbc"})) return Engine::MariaDB;
+    if (has({"sqlite"})) return Engine::SQLite;
+    if (has({"freetds", "tdsodbc", "sql server"})) return Engine::SqlServer;
+    if (has({"oracle", "sqora"})) return Engine::Oracle;
+    if (has({"db2"})) return Engine::DB2;
+    if (has({"mdbtools", "mdbodbc", "access"})) return Engine::Access;
+    return Engine::Other;
+}
+
+Engine engineOfProvider(const QString& provider) {
+    const QString p = provider.toLower();
+    if (p == QLatin1String("sqloledb") || p == QLatin1String("sqloledb.1")) return Engine::SqlServer;
+    if (p.startsWith(QLatin1String("oraoledb.oracle")) || p.startsWith(QLatin1String("msdaora"))) return Engine::Oracle;
+    if (p == QLatin1String("microsoft.jet.oledb.4.0")) return Engine::Access;
+    if (p.startsWith(QLatin1String("ibmdadb2"))) return Engine::DB2;
+    return Engine::Other;
+}
+
+// Where an engine's driver finds the server, the port and the database, and how it
+// reads its string (probed on the Debian 12 drivers).
+struct Dialect {
+    odbc::Reading reading;
+    bool lastWins = false;  // of a key given twice, or under two of its names, the last counts
+    QList<const char*> server, port, database;
+    QString defaultPort;
+    bool caseSensitiveDatabase = false;  // names that differ in case are two databases
+    bool databaseIsFile = false;         // the database is a file the driver opens
+    bool localServerNames = false;       // "(local)" and "." name this machine
+};
+
+Dialect dialectOf(Engine e) {
+    Dialect d;
+    switch (e) {
+    case Engine::PostgreSQL:
+        // psqlODBC: keys and values as written, braces kept with the value; database
+        // names are case sensitive.
+        d.reading = {true, true, false};
+        d.lastWins = true;
+        d.server = {"Servername", "Server"};
+        d.port = {"Port"};
+        d.database = {"Database"};
+        d.defaultPort = QStringLiteral("5432");
+        d.caseSensitiveDatabase = true;
+        break;
+    case Engine::MariaDB:
+        // MariaDB Connector/ODBC: DB is Database; database names are case sensitive
+        // where the server keeps them as folders (Linux).
+        d.lastWins = true;
+        d.server = {"Server", "Servername"};
+        d.port = {"Port"};
+        d.database = {"Database", "DB"};
+        d.defaultPort = QStringLiteral("3306");
+        d.caseSensitiveDatabase = true;
+        break;
+    case Engine::SQLite:
+        // The SQLite 3 driver: no braces, values as written, the first key counts.
+        d.reading = {false, false, false};
+        d.database = {"Database"};
+        d.caseSensitiveDatabase = d.databaseIsFile = true;
+        break;
+    case Engine::SqlServer:
+        d.server = {"Server", "Address", "Addr", "Servername"};
+        d.port = {"Port"};
+        d.database = {"Database"};
+        d.defaultPort = QStringLiteral("1433");
+        d.localServerNames = true;
+        break;
+    case Engine::Oracle: d.server = {"DBQ", "Server"}; break;
+    case Engine::DB2:
+        d.server = {"Hostname"};
+        d.port = {"Port"};
+        d.database = {"Database"};
+        break;
+    case Engine::Access:
+        d.database = {"DBQ"};
+        d.caseSensitiveDatabase = d.databaseIsFile = true;
+        break;
+    case Engine::Other:
+        d.server = {"Server", "Servername", "Host", "Hostname", "Address", "Addr", "Network Address", "Data Source"};
+        d.port = {"Port"};
+        d.database = {"Database", "Initial Catalog", "DBQ", "DBName"};
+        break;
+    }
+    return d;
+}
+
+// The same for the OLE DB providers the import wizard writes.
+Dialect oleDbDialectOf(Engine e) {
+    Dialect d;
+    d.port = {"Port"};
+    switch (e) {
+    case Engine::SqlServer:
+        d.server = {"Data Source", "Server", "Address", "Addr", "Network Address"};
+        d.database = {"Initial Catalog", "Database"};
+        d.defaultPort = QStringLiteral("1433");
+        d.localServerNames = true;
+        break;
+    case Engine::Oracle: d.server = {"Data Source"}; break;
+    case Engine::Access:
+        d.database = {"Data Source"};
+        d.caseSensitiveDatabase = d.databaseIsFile = true;
+        break;
+    case Engine::DB2: d.database = {"Data Source", "Database"}; break;
+    default: d = dialectOf(Engine::Other); break;
+    }
+    return d;
 }
 
 [[noreturn]] void providerNotFound() {
@@ -202,27 +366,61 @@ bool IsOdbcConnectionString(const QString& connectionString) {
 }
 
 DatabaseAddress AddressOf(const QString& connectionString) {
-    const QList<Pair> pairs = parsePairs(connectionString);
     DatabaseAddress a;
-    bool isDsn = false;
-    a.driver = valueOf(pairs, {"Driver"});
-    if (a.driver.isEmpty()) {
-        a.driver = valueOf(pairs, {"DSN"}, &isDsn);
-        if (!isDsn) a.driver = valueOf(pairs, {"Provider"});
+    Dialect dialect;
+    QString server, port, database;
+    if (IsOdbcConnectionString(connectionString)) {
+        const QList<Pair> plain = odbcPairs(connectionString, {});
+        const QString dsn = valueOf(plain, {"DSN"});
+        QString driver = valueOf(plain, {"Driver"});
+        if (driver.isEmpty() && !dsn.isEmpty()) driver = odbc::profileString(dsn, "Driver", "odbc.ini");
+        const Engine engine = driver.isEmpty() ? Engine::Other : engineOfDriver(driver);
+        dialect = dialectOf(engine);
+        // A data source nothing is known of is a driver of its own.
+        a.driver = engine != Engine::Other ? engineName(engine)
+                   : driver.isEmpty()      ? QStringLiteral("dsn:") + dsn.toLower()
+                                           : driver.toLower();
+        const QList<Pair> pairs = odbcPairs(connectionString, dialect.reading);
+        // What the string leaves out, its data source gives.
+        const auto read = [&](const QList<const char*>& keys) {
+            bool found = false;
+            QString value = pick(pairs, keys, dialect.lastWins, &found);
+            if (!found && !dsn.isEmpty())
+                for (const char* key : keys)
+                    if (value = odbc::profileString(dsn, key, "odbc.ini"); !value.isEmpty()) break;
+            return value;
+        };
+        server = read(dialect.server);
+        port = read(dialect.port);
+        database = read(dialect.database);
+    } else {
+        const QList<Pair> pairs = parsePairs(connectionString);
+        const QString provider = valueOf(pairs, {"Provider"});
+        const Engine engine = engineOfProvider(provider);
+        dialect = oleDbDialectOf(engine);
+        a.driver = engine != Engine::Other ? engineName(engine) : provider.toLower();
+        server = pick(pairs, dialect.server, false);
+        port = pick(pairs, dialect.port, false);
+        database = pick(pairs, dialect.database, false);
     }
-    if (a.driver.startsWith(QLatin1Char('{')) && a.driver.endsWith(QLatin1Char('}')))
-        a.driver = a.driver.mid(1, a.driver.size() - 2).trimmed();
-    if (isDsn) a.driver.prepend(QStringLiteral("dsn:"));
-    a.server = valueOf(pairs, {"Server", "Servername", "Host", "Hostname", "Address", "Addr", "Network Address", "Data Source"});
-    a.port = valueOf(pairs, {"Port"});
-    // SQL Server writes its port after the server name: "host,1433".
-    const qsizetype comma = a.server.lastIndexOf(QLatin1Char(','));
+    // SQL Server writes its port after the server: "host,1433".
+    const qsizetype comma = server.lastIndexOf(QLatin1Char(','));
     if (comma >= 0) {
-        if (a.port.isEmpty()) a.port = a.server.mid(comma + 1).trimmed();
-        a.server = a.server.left(comma).trimmed();
+        if (port.trimmed().isEmpty()) port = server.mid(comma + 1);
+        server = server.left(comma);
     }
-    a.database = valueOf(pairs, {"Database", "Initial Catalog", "DBQ", "DBName"});
-    for (QString* part : {&a.driver, &a.server, &a.port, &a.database}) *part = part->toLower();
+    a.server = server.trimmed().toLower();
+    if (dialect.localServerNames && (a.server == QLatin1String("(local)") || a.server == QLatin1String(".")))
+        a.server = QStringLiteral("localhost");
+    a.port = port.trimmed();
+    if (a.port.isEmpty()) a.port = dialect.defaultPort;
+    if (dialect.databaseIsFile && !database.isEmpty() && database != QLatin1String(":memory:") &&
+        !database.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        // The driver opens it from the program's working folder.
+        const QFileInfo file(database);
+        database = file.exists() ? file.canonicalFilePath() : QDir::cleanPath(file.absoluteFilePath());
+    }
+    a.database = dialect.caseSensitiveDatabase ? database : database.toLower();
     return a;
 }
 

@@ -406,6 +406,103 @@ Rowset constraintColumnUsage(odbc::Connection& c) {
     return placedRows(rows, constraintcolumns::Count, named, named);
 }
 
+// A name as the engine quotes it in its statements.
+QString quoted(const QVariant& name) { return QLatin1Char('`') + name.toString().replace(QLatin1Char('`'), QLatin1String("``")) + QLatin1Char('`'); }
+
+// DEFINER=`user`@`host` of a trigger or routine whose definer the catalogue gives as
+// user@host (the host after the last "@"); a role stands alone.
+QString definerClause(const QVariant& definer) {
+    const QString text = definer.toString();
+    if (text.isEmpty()) return QString();
+    const qsizetype at = text.lastIndexOf(QLatin1Char('@'));
+    const QString who = at < 0 ? quoted(text) : quoted(text.left(at)) + QLatin1Char('@') + quoted(text.mid(at + 1));
+    return QStringLiteral("DEFINER=") + who + QLatin1Char(' ');
+}
+
+// The triggers of the current database's tables, each with the CREATE TRIGGER
+// statement that makes it. The trigger's schema is its table's.
+Rowset triggersOf(odbc::Connection& c) {
+    Rowset out;
+    for (const QVariantList& row : inDatabase(c,
+             "SELECT EVENT_OBJECT_SCHEMA, TRIGGER_NAME, EVENT_OBJECT_TABLE, ACTION_TIMING, EVENT_MANIPULATION, "
+             "  ACTION_STATEMENT, DEFINER "
+             "FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA = ?").rows) {
+        QVariantList o = emptyRow(triggers::Count);
+        o[triggers::TRIGGER_CATALOG] = o[triggers::TABLE_CATALOG] = at(row, 0);
+        o[triggers::TRIGGER_NAME] = at(row, 1);
+        o[triggers::TABLE_NAME] = at(row, 2);
+        o[triggers::TRIGGER_DEFINITION] = QStringLiteral("CREATE %1TRIGGER %2 %3 %4 ON %5 FOR EACH ROW %6")
+                                              .arg(definerClause(at(row, 6)), quoted(at(row, 1)), at(row, 3).toString(),
+                                                   at(row, 4).toString(), quoted(at(row, 2)), at(row, 5).toString());
+        out.rows << o;
+    }
+    sortRows(out.rows, {triggers::TABLE_CATALOG, triggers::TABLE_SCHEMA, triggers::TABLE_NAME, triggers::TRIGGER_NAME});
+    return out;
+}
+
+// A text as a literal of a routine whose SQL mode is 'mode': a quote doubled, and a
+// backslash too unless the mode takes it as it stands.
+QString literal(QString text, const QString& mode) {
+    if (!mode.contains(QLatin1String("NO_BACKSLASH_ESCAPES"))) text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+}
+
+// The stored procedures and functions of the current database, each with the CREATE
+// statement that makes it (laid out as the engine shows it), made of its parameters,
+// characteristics and body. A routine whose body the account may not see has no
+// statement.
+Rowset proceduresOf(odbc::Connection& c) {
+    const QVariant db = currentDatabase(c);
+    // "name|type" -> its parameters as a CREATE statement lists them.
+    QHash<QString, QStringList> parameters;
+    for (const QVariantList& row : inDatabase(c, db,
+             "SELECT SPECIFIC_NAME, ROUTINE_TYPE, PARAMETER_MODE, PARAMETER_NAME, DTD_IDENTIFIER "
+             "FROM information_schema.PARAMETERS WHERE SPECIFIC_SCHEMA = ? AND ORDINAL_POSITION > 0 "
+             "ORDER BY SPECIFIC_NAME, ROUTINE_TYPE, ORDINAL_POSITION").rows) {
+        const QString mode = at(row, 1).toString() == QLatin1String("PROCEDURE") ? at(row, 2).toString() + QLatin1Char(' ') : QString();
+        parameters[at(row, 0).toString() + QLatin1Char('|') + at(row, 1).toString()]
+            << mode + quoted(at(row, 3)) + QLatin1Char(' ') + at(row, 4).toString();
+    }
+    Rowset out;
+    for (const QVariantList& row : inDatabase(c, db,
+             "SELECT ROUTINE_SCHEMA, ROUTINE_NAME, ROUTINE_TYPE, ROUTINE_DEFINITION, NULLIF(ROUTINE_COMMENT, ''), "
+             "  CREATED, LAST_ALTERED, DTD_IDENTIFIER, IS_DETERMINISTIC, SQL_DATA_ACCESS, SECURITY_TYPE, DEFINER, "
+             "  SQL_MODE, SPECIFIC_NAME "
+             "FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = ?").rows) {
+        QVariantList o = emptyRow(procedures::Count);
+        const QString type = at(row, 2).toString();
+        o[procedures::PROCEDURE_CATALOG] = at(row, 0);
+        o[procedures::PROCEDURE_NAME] = at(row, 1);
+        o[procedures::PROCEDURE_TYPE] = type == QLatin1String("PROCEDURE") ? DB_PT_PROCEDURE
+                                        : type == QLatin1String("FUNCTION") ? DB_PT_FUNCTION
+                                                                            : DB_PT_UNKNOWN;
+        o[procedures::ROUTINE_TYPE] = type;
+        o[procedures::DESCRIPTION] = at(row, 4);
+        o[procedures::DATE_CREATED] = at(row, 5);
+        o[procedures::DATE_MODIFIED] = at(row, 6);
+        if (!at(row, 3).isNull()) {
+            const bool routine = type == QLatin1String("PROCEDURE") || type == QLatin1String("FUNCTION");
+            QString text = QStringLiteral("CREATE %1%2 %3").arg(definerClause(at(row, 11)), type, quoted(at(row, 1)));
+            if (routine)
+                text += QLatin1Char('(') + parameters.value(at(row, 13).toString() + QLatin1Char('|') + type).join(QStringLiteral(", ")) +
+                        QLatin1Char(')');
+            if (type == QLatin1String("FUNCTION")) text += QStringLiteral(" RETURNS ") + at(row, 7).toString();
+            text += QLatin1Char('\n');
+            const QString access = at(row, 9).toString();
+            if (!access.isEmpty() && access != QLatin1String("CONTAINS SQL")) text += QStringLiteral("    ") + access + QLatin1Char('\n');
+            if (yes(row, 8)) text += QStringLiteral("    DETERMINISTIC\n");
+            if (at(row, 10).toString() == QLatin1String("INVOKER")) text += QStringLiteral("    SQL SECURITY INVOKER\n");
+            if (!at(row, 4).isNull())
+                text += QStringLiteral("    COMMENT ") + literal(at(row, 4).toString(), at(row, 12).toString()) + QLatin1Char('\n');
+            o[procedures::PROCEDURE_DEFINITION] = text + at(row, 3).toString();
+        }
+        out.rows << o;
+    }
+    sortRows(out.rows, {procedures::PROCEDURE_CATALOG, procedures::PROCEDURE_SCHEMA, procedures::PROCEDURE_NAME,
+                        procedures::ROUTINE_TYPE});
+    return out;
+}
+
 }  // namespace
 
 Rowset readMariadb(odbc::Connection& connection, int schemaId) {
@@ -420,6 +517,8 @@ Rowset readMariadb(odbc::Connection& connection, int schemaId) {
         {adSchemaCheckConstraints, checkConstraints},
         {adSchemaConstraintColumnUsage, constraintColumnUsage},
         {adSchemaProviderTypes, providerTypesFromTypeInfo},
+        {adSchemaTriggers, triggersOf},
+        {adSchemaProcedures, proceduresOf},
     };
     return readRowset(readers, schemaId, connection);
 }

@@ -316,14 +316,14 @@ Result readResult(SQLHSTMT stmt, bool wide, int batchSize = 0, const RowSink* si
 // The value of 'key' in an ODBC connection string, braces removed.
 QString keyValue(const QString& connectionString, const char* key) { return attribute(connectionString, key); }
 
+}  // namespace
+
 QString profileString(const QString& section, const char* key, const char* file) {
     char buffer[1024] = {};
     const QByteArray s = section.toUtf8();
     const int n = SQLGetPrivateProfileString(s.constData(), key, "", buffer, int(sizeof buffer), file);
     return n > 0 ? QString::fromUtf8(buffer, n).trimmed() : QString();
 }
-
-}  // namespace
 
 bool outOfMemory(const Failure& failure, bool sqlite) {
     constexpr long kSqliteNoMemory = 7;  // SQLITE_NOMEM

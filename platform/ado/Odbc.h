@@ -163,6 +163,9 @@ bool driverHasWideCalls(const QString& connectionString);
 // The driver a connection string names, directly or through its data source; "" when
 // it names none that can be found.
 QString driverName(const QString& connectionString);
+// The value of key in a section of the driver manager's "odbc.ini" (data sources) or
+// "odbcinst.ini" (drivers), as the driver manager reads it; "" when there is none.
+QString profileString(const QString& section, const char* key, const char* file);
 
 // Quotes a value for an ODBC connection string when it needs it ({...} with "}"
 // doubled), otherwise returns it as it is.

@@ -2,11 +2,12 @@
 
 namespace platform::ado::odbc {
 
-QList<QPair<QString, QString>> attributes(const QString& connectionString) {
+QList<QPair<QString, QString>> attributes(const QString& connectionString, const Reading& reading) {
     QList<QPair<QString, QString>> list;
     const QString& t = connectionString;
+    const qsizetype n = t.size();
     qsizetype i = 0;
-    while (i < t.size()) {
+    while (i < n) {
         const qsizetype eq = t.indexOf(QLatin1Char('='), i);
         const qsizetype semi = t.indexOf(QLatin1Char(';'), i);
         if (eq < 0 || (semi >= 0 && semi < eq)) {
@@ -14,31 +15,38 @@ QList<QPair<QString, QString>> attributes(const QString& connectionString) {
             i = semi + 1;
             continue;
         }
-        const QString key = t.mid(i, eq - i).trimmed();
+        QString key = t.mid(i, eq - i);
+        if (reading.trim) key = key.trimmed();
         i = eq + 1;
-        while (i < t.size() && t[i] == QLatin1Char(' ')) ++i;
+        if (reading.trim)
+            while (i < n && t[i].isSpace()) ++i;
         QString value;
-        if (i < t.size() && t[i] == QLatin1Char('{')) {
+        bool braced = false;
+        if (reading.braces && i < n && t[i] == QLatin1Char('{')) {
             // {...}: everything up to the first "}" not doubled, ";" included.
-            for (++i; i < t.size(); ++i) {
-                if (t[i] == QLatin1Char('}')) {
-                    if (i + 1 < t.size() && t[i + 1] == QLatin1Char('}')) {
+            qsizetype j = i + 1;
+            for (; j < n; ++j) {
+                if (t[j] == QLatin1Char('}')) {
+                    if (j + 1 < n && t[j + 1] == QLatin1Char('}')) {
                         value += QLatin1Char('}');
-                        ++i;
+                        ++j;
                         continue;
                     }
-                    ++i;
+                    ++j;
                     break;
                 }
-                value += t[i];
+                value += t[j];
             }
-            const qsizetype next = t.indexOf(QLatin1Char(';'), i);
-            i = next < 0 ? t.size() : next + 1;
-        } else {
-            const qsizetype next = t.indexOf(QLatin1Char(';'), i);
-            value = t.mid(i, (next < 0 ? t.size() : next) - i).trimmed();
-            i = next < 0 ? t.size() : next + 1;
+            if (reading.keepBraces) value = t.mid(i, j - i);
+            braced = true;
+            i = j;
         }
+        const qsizetype next = t.indexOf(QLatin1Char(';'), i);
+        if (!braced) {
+            value = t.mid(i, (next < 0 ? n : next) - i);
+            if (reading.trim) value = value.trimmed();
+        }
+        i = next < 0 ? n : next + 1;
         if (!key.isEmpty()) list.append({key, value});
     }
     return list;

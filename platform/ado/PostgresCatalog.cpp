@@ -408,6 +408,128 @@ Rowset providerTypes() {
     return providerTypesFromList(types);
 }
 
+// The user triggers: none of those behind foreign keys (internal), and a trigger the
+// engine copies onto each partition (its clone has a parent trigger) once, on the
+// partitioned table; each with its CREATE TRIGGER statement as the engine prints it.
+Rowset triggersOf(odbc::Connection& c) {
+    QString query = sql(
+        "SELECT current_database(), n.nspname, t.tgname::text, current_database(), n.nspname, c.relname::text, "
+        "  pg_get_triggerdef(t.oid) "
+        "FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE NOT t.tgisinternal AND $USER_SCHEMA $CLONES");
+    // Before 13 a clone is internal.
+    query.replace(QLatin1String("$CLONES"), serverVersion(c) >= 130000 ? QLatin1String("AND t.tgparentid = 0") : QLatin1String(""));
+    const QList<int> named = {triggers::TRIGGER_CATALOG, triggers::TRIGGER_SCHEMA, triggers::TRIGGER_NAME, triggers::TABLE_CATALOG,
+                              triggers::TABLE_SCHEMA, triggers::TABLE_NAME, triggers::TRIGGER_DEFINITION};
+    return placedRows(c.execute(query).rows, triggers::Count, named,
+                      {triggers::TABLE_CATALOG, triggers::TABLE_SCHEMA, triggers::TABLE_NAME, triggers::TRIGGER_NAME});
+}
+
+// The columns of the procedures query after the rowset's own: what an aggregate's
+// CREATE AGGREGATE statement is made of (Null for any other routine).
+enum AggregateColumn {
+    aggName = 7, aggArguments, aggKind, aggSfunc, aggStype, aggSspace, aggFinalfunc, aggFinalExtra, aggFinalModify,
+    aggCombinefunc, aggSerialfunc, aggDeserialfunc, aggInitcond, aggMsfunc, aggMinvfunc, aggMstype, aggMsspace,
+    aggMfinalfunc, aggMfinalExtra, aggMfinalModify, aggMinitcond, aggSortop, aggParallel
+};
+
+// An aggregate has no text of its own in the catalogue (pg_get_functiondef refuses
+// it): the statement that makes it again, its options in the order pg_dump writes
+// them, those at their defaults left out.
+QString aggregateText(const QVariantList& row) {
+    const auto value = [&](int i) { return at(row, i).toString(); };
+    QString text = QStringLiteral("CREATE AGGREGATE %1(%2) (\n    SFUNC = %3,\n    STYPE = %4")
+                       .arg(value(aggName), value(aggArguments).isEmpty() ? QStringLiteral("*") : value(aggArguments),
+                            value(aggSfunc), value(aggStype));
+    const auto option = [&](const char* name, int i) {
+        if (!at(row, i).isNull()) text += QStringLiteral(",\n    %1 = %2").arg(QLatin1String(name), value(i));
+    };
+    const auto word = [&](const char* name, int i) {
+        if (flag(row, i)) text += QStringLiteral(",\n    ") + QLatin1String(name);
+    };
+    // The final function may change the state of an ordered-set aggregate by default.
+    const QString defaultModify = value(aggKind) == QLatin1String("n") ? QStringLiteral("r") : QStringLiteral("w");
+    const auto modify = [&](const char* name, int i) {
+        static const QHash<QString, QString> words = {{QStringLiteral("r"), QStringLiteral("READ_ONLY")},
+                                                      {QStringLiteral("s"), QStringLiteral("SHAREABLE")},
+                                                      {QStringLiteral("w"), QStringLiteral("READ_WRITE")}};
+        if (!at(row, i).isNull() && value(i) != defaultModify && words.contains(value(i)))
+            text += QStringLiteral(",\n    %1 = %2").arg(QLatin1String(name), words.value(value(i)));
+    };
+    if (at(row, aggSspace).toInt() > 0) option("SSPACE", aggSspace);
+    option("FINALFUNC", aggFinalfunc);
+    word("FINALFUNC_EXTRA", aggFinalExtra);
+    modify("FINALFUNC_MODIFY", aggFinalModify);
+    option("COMBINEFUNC", aggCombinefunc);
+    option("SERIALFUNC", aggSerialfunc);
+    option("DESERIALFUNC", aggDeserialfunc);
+    option("INITCOND", aggInitcond);
+    if (!at(row, aggMsfunc).isNull()) {
+        option("MSFUNC", aggMsfunc);
+        option("MINVFUNC", aggMinvfunc);
+        option("MSTYPE", aggMstype);
+        if (at(row, aggMsspace).toInt() > 0) option("MSSPACE", aggMsspace);
+        option("MFINALFUNC", aggMfinalfunc);
+        word("MFINALFUNC_EXTRA", aggMfinalExtra);
+        modify("MFINALFUNC_MODIFY", aggMfinalModify);
+        option("MINITCOND", aggMinitcond);
+    }
+    option("SORTOP", aggSortop);
+    if (value(aggKind) == QLatin1String("h")) text += QStringLiteral(",\n    HYPOTHETICAL");
+    if (value(aggParallel) == QLatin1String("s")) text += QStringLiteral(",\n    PARALLEL = SAFE");
+    else if (value(aggParallel) == QLatin1String("r")) text += QStringLiteral(",\n    PARALLEL = RESTRICTED");
+    return text + QStringLiteral("\n)\n");
+}
+
+// The functions, procedures and aggregates of the user schemas, but those an extension
+// owns, each with its complete CREATE statement.
+Rowset proceduresOf(odbc::Connection& c) {
+    const int version = serverVersion(c);
+    QString query = sql(
+        "SELECT current_database(), n.nspname, p.proname::text, $KIND, "
+        "  CASE WHEN $KIND <> 'a' THEN pg_get_functiondef(p.oid) END, obj_description(p.oid, 'pg_proc'), "
+        "  oidvectortypes(p.proargtypes), "
+        "  quote_ident(n.nspname) || '.' || quote_ident(p.proname), pg_get_function_arguments(p.oid), a.aggkind::text, "
+        "  a.aggtransfn::text, format_type(a.aggtranstype, NULL), a.aggtransspace, "
+        "  CASE WHEN a.aggfinalfn::oid <> 0 THEN a.aggfinalfn::text END, a.aggfinalextra::int, $FINALMODIFY, "
+        "  CASE WHEN a.aggcombinefn::oid <> 0 THEN a.aggcombinefn::text END, "
+        "  CASE WHEN a.aggserialfn::oid <> 0 THEN a.aggserialfn::text END, "
+        "  CASE WHEN a.aggdeserialfn::oid <> 0 THEN a.aggdeserialfn::text END, quote_literal(a.agginitval), "
+        "  CASE WHEN a.aggmtransfn::oid <> 0 THEN a.aggmtransfn::text END, "
+        "  CASE WHEN a.aggminvtransfn::oid <> 0 THEN a.aggminvtransfn::text END, "
+        "  CASE WHEN a.aggmtranstype <> 0 THEN format_type(a.aggmtranstype, NULL) END, a.aggmtransspace, "
+        "  CASE WHEN a.aggmfinalfn::oid <> 0 THEN a.aggmfinalfn::text END, a.aggmfinalextra::int, $MFINALMODIFY, "
+        "  quote_literal(a.aggminitval), (SELECT o.oprname::text FROM pg_operator o WHERE o.oid = a.aggsortop), "
+        "  p.proparallel::text "
+        "FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+        "LEFT JOIN pg_aggregate a ON a.aggfnoid = p.oid "
+        "WHERE $USER_SCHEMA AND NOT EXISTS (SELECT 1 FROM pg_depend d "
+        "  WHERE d.classid = 'pg_proc'::regclass AND d.objid = p.oid AND d.deptype = 'e')");
+    // Procedures came with 11, and with them prokind and the final functions' modes.
+    const bool kinds = version >= 110000;
+    query.replace(QLatin1String("$KIND"), kinds ? QLatin1String("p.prokind::text")
+                                                : QLatin1String("CASE WHEN p.proisagg THEN 'a' ELSE 'f' END"));
+    query.replace(QLatin1String("$FINALMODIFY"), kinds ? QLatin1String("a.aggfinalmodify::text") : QLatin1String("NULL"));
+    query.replace(QLatin1String("$MFINALMODIFY"), kinds ? QLatin1String("a.aggmfinalmodify::text") : QLatin1String("NULL"));
+    Rowset out;
+    for (const QVariantList& row : c.execute(query).rows) {
+        QVariantList o = placed(row, procedures::Count,
+                                {procedures::PROCEDURE_CATALOG, procedures::PROCEDURE_SCHEMA, procedures::PROCEDURE_NAME});
+        const QString kind = at(row, 3).toString();
+        o[procedures::PROCEDURE_TYPE] = kind == QLatin1String("p") ? DB_PT_PROCEDURE : DB_PT_FUNCTION;
+        o[procedures::ROUTINE_TYPE] = kind == QLatin1String("p")   ? QStringLiteral("PROCEDURE")
+                                      : kind == QLatin1String("a") ? QStringLiteral("AGGREGATE")
+                                                                   : QStringLiteral("FUNCTION");
+        o[procedures::PROCEDURE_DEFINITION] = kind == QLatin1String("a") ? QVariant(aggregateText(row)) : at(row, 4);
+        o[procedures::DESCRIPTION] = at(row, 5);
+        o[procedures::ARGUMENT_TYPES] = at(row, 6);
+        out.rows << o;
+    }
+    sortRows(out.rows, {procedures::PROCEDURE_CATALOG, procedures::PROCEDURE_SCHEMA, procedures::PROCEDURE_NAME,
+                        procedures::ROUTINE_TYPE, procedures::ARGUMENT_TYPES});
+    return out;
+}
+
 // Turns the server's JIT compiler off for the session. Catalogue queries are short,
 // but a large catalogue raises their estimated cost past the point where the server
 // compiles them, and compiling takes longer than running them. Only a connection
@@ -436,6 +558,8 @@ Rowset readPostgres(odbc::Connection& connection, int schemaId) {
         {adSchemaCheckConstraints, checkConstraints},
         {adSchemaConstraintColumnUsage, constraintColumnUsage},
         {adSchemaProviderTypes, [](odbc::Connection&) { return providerTypes(); }},
+        {adSchemaTriggers, triggersOf},
+        {adSchemaProcedures, proceduresOf},
     };
     return readRowset(readers, schemaId, connection);
 }

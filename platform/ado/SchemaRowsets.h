@@ -85,6 +85,22 @@ namespace constraintcolumns {
 enum { TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME, COLUMN_GUID, COLUMN_PROPID, CONSTRAINT_CATALOG,
        CONSTRAINT_SCHEMA, CONSTRAINT_NAME, Count };
 }
+// The procedures rowset: OLE DB's columns (PROCEDURE_TYPE one of the DB_PT_ values),
+// then two of our own: the kind of routine in the engine's words ("FUNCTION",
+// "PROCEDURE", "AGGREGATE"), and the argument types that tell overloads of one name
+// apart as the engine writes them ("integer, text"), Null where the engine has no
+// overloads. PROCEDURE_DEFINITION is the complete CREATE statement; Null where the
+// account may not see it.
+namespace procedures {
+enum { PROCEDURE_CATALOG, PROCEDURE_SCHEMA, PROCEDURE_NAME, PROCEDURE_TYPE, PROCEDURE_DEFINITION, DESCRIPTION,
+       DATE_CREATED, DATE_MODIFIED, ROUTINE_TYPE, ARGUMENT_TYPES, Count };
+}
+// The triggers rowset (adSchemaTriggers, beyond OLE DB): each trigger of a table once,
+// with its table and its complete CREATE TRIGGER statement. A trigger the engine copies
+// onto the parts of a partitioned table stands once, on that table.
+namespace triggers {
+enum { TRIGGER_CATALOG, TRIGGER_SCHEMA, TRIGGER_NAME, TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, TRIGGER_DEFINITION, Count };
+}
 namespace providertypes {
 enum { TYPE_NAME, DATA_TYPE, COLUMN_SIZE, LITERAL_PREFIX, LITERAL_SUFFIX, CREATE_PARAMS, IS_NULLABLE, CASE_SENSITIVE,
        SEARCHABLE, UNSIGNED_ATTRIBUTE, FIXED_PREC_SCALE, AUTO_UNIQUE_VALUE, LOCAL_TYPE_NAME, MINIMUM_SCALE,

@@ -154,6 +154,18 @@ private:
     }
 
 public:
+    // Calls each(name, table, text) for every trigger of the database: its table named
+    // as the relation is, whatever case the trigger's own text spells it in.
+    template <typename Each>
+    void forEachTrigger(Each each) {
+        load(false);
+        for (const QVariantList& row :
+             m_c.execute(QStringLiteral("SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'trigger'")).rows) {
+            const Relation* table = find(at(row, 1).toString());
+            each(at(row, 0), table ? QVariant(table->name) : at(row, 1), at(row, 2));
+        }
+    }
+
     const Relation* find(const QString& name) const {
         const auto it = m_byName.constFind(name.toLower());
         return it == m_byName.constEnd() ? nullptr : &m_relations[it.value()];
@@ -714,6 +726,20 @@ Rowset providerTypes() {
     return providerTypesFromList(types);
 }
 
+// The triggers with their CREATE TRIGGER text.
+Rowset triggersOf(Model& m) {
+    Rowset out;
+    m.forEachTrigger([&](const QVariant& name, const QVariant& table, const QVariant& text) {
+        QVariantList o = emptyRow(triggers::Count);
+        o[triggers::TRIGGER_NAME] = name;
+        o[triggers::TABLE_NAME] = table;
+        o[triggers::TRIGGER_DEFINITION] = text;
+        out.rows << o;
+    });
+    sortRows(out.rows, {triggers::TABLE_NAME, triggers::TRIGGER_NAME});
+    return out;
+}
+
 }  // namespace
 
 Rowset readSqlite(odbc::Connection& connection, int schemaId, SqliteCataloguePtr& catalogue) {
@@ -728,6 +754,9 @@ Rowset readSqlite(odbc::Connection& connection, int schemaId, SqliteCataloguePtr
         {adSchemaCheckConstraints, checkConstraints},
         {adSchemaConstraintColumnUsage, constraintColumnUsage},
         {adSchemaProviderTypes, [](Model&) { return providerTypes(); }},
+        {adSchemaTriggers, triggersOf},
+        // SQLite has no stored procedures: the rowset is read, and empty.
+        {adSchemaProcedures, [](Model&) { return Rowset(); }},
     };
     if (!catalogue) catalogue.reset(new SqliteCatalogue(connection));
     return readRowset(readers, schemaId, *catalogue);

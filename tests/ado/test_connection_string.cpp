@@ -100,7 +100,8 @@ TEST(ConnectionStringTest, UsesTheDriversTheRegistryHolds) {
 }  // namespace
 
 // Two strings lead to the same database when driver, server, port and database agree,
-// whatever the login, the options, the order or the case of the keys.
+// whatever the login, the options, the order or the case of the keys (the case of a
+// database name counts where the engine's names are case sensitive, as PostgreSQL's).
 TEST(ConnectionStringTest, TheAddressOfADatabaseIsItsDriverServerPortAndDatabase) {
     const struct {
         const char* a;
@@ -108,7 +109,7 @@ TEST(ConnectionStringTest, TheAddressOfADatabaseIsItsDriverServerPortAndDatabase
         bool same;
     } cases[] = {
         {"Driver={PostgreSQL Unicode};Server=h;Port=5432;Database=shop;UID=a;PWD=x",
-         "pwd=y;uid=b;database=SHOP;port=5432;server=H;driver={postgresql unicode};sslmode=require", true},
+         "pwd=y;uid=b;database=shop;port=5432;server=H;driver={postgresql unicode};sslmode=require", true},
         {"Driver={PostgreSQL Unicode};Server=h;Port=5432;Database=shop", "Driver={PostgreSQL Unicode};Server=h;Port=5433;Database=shop", false},
         {"Driver={PostgreSQL Unicode};Server=h;Port=5432;Database=shop", "Driver={PostgreSQL Unicode};Server=g;Port=5432;Database=shop", false},
         {"Driver={PostgreSQL Unicode};Server=h;Port=5432;Database=shop", "Driver={MariaDB Unicode};Server=h;Port=5432;Database=shop", false},

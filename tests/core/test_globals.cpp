@@ -8,9 +8,12 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace bGlobal;
 
@@ -181,6 +184,41 @@ TEST(Globals, SplashTimerOpensTheMainWindowOnlyWithoutAnError) {
     }
     EXPECT_EQ(opened, 1);
     gErrorOccurred = false;
+    frmSplash::showMainWindow.Provide({});
+}
+
+// Escape or closing the splash does not end the program: the splash stays until its
+// timer opens the main window.
+TEST(Globals, EscapeOrClosingLeavesTheSplashToItsTimer) {
+    testsupport::AppFolder folder;
+    platform::ui::ScopedScriptedHost host;
+    int opened = 0;
+    frmSplash::showMainWindow.Provide([&] { ++opened; });
+    const struct {
+        const char* name;
+        std::function<void(QDialog&)> act;
+    } cases[] = {
+        {"Escape",
+         [](QDialog& splash) {
+             QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QCoreApplication::sendEvent(&splash, &press);
+         }},
+        {"closing the window", [](QDialog& splash) { splash.close(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = opened;
+        host->onModal = [&](QObject* window) {
+            auto& splash = *qobject_cast<frmSplash*>(window);
+            splash.show();
+            c.act(splash);
+            EXPECT_TRUE(splash.isVisible());
+            splash.tmSplash_Timer();
+        };
+        frmSplash::instance().Form_Load();
+        EXPECT_FALSE(frmSplash::exists());
+        EXPECT_EQ(opened, before + 1);
+    }
     frmSplash::showMainWindow.Provide({});
 }
 

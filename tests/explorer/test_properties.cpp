@@ -1,6 +1,6 @@
 // The properties dialog after real imports: the counts of a SQLite database read with
-// its engine's catalogue or as OTHERS (which reads no procedures and triggers), and a
-// PostgreSQL connection whose password never shows. A
+// its engine's catalogue or as OTHERS through a catalogue that reads no procedures and
+// triggers, and a PostgreSQL connection whose password never shows. A
 // screenshot of the dialog goes under the build folder.
 
 #include "ExplorerFixture.h"
@@ -100,9 +100,11 @@ TEST_F(PropertiesDialog, CountsTheObjectsOfAnImportedSqliteDatabase) {
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(QLatin1Char('\n')));
 }
 
-// Through a connection string of one's own, procedures and triggers are not read: the
-// dialog says so instead of counting none; the kinds read count as before.
+// Through a connection string of one's own whose catalogue entries for procedures and
+// triggers hold only their places, those are not read: the dialog says so instead of
+// counting none; the kinds read count as before.
 TEST_F(PropertiesDialog, KindsTheConnectionDoesNotReadAreNotCountedAsNone) {
+    ASSERT_TRUE(oQueriesXML->LoadXMLFile(sourceFile("tests/data/import/catalogue-sqlite.xml")));
     testdb::SqliteFile db(testsupport::ReadFile(sourceFile("tests/data/import/fixture-sqlite.sql")));
     gServerName = db.path();
     const auto shown = Import(db.connectionString(), dbOthers, QStringLiteral("shop"));

@@ -34,6 +34,22 @@ struct StructureFiles : explorertest::WithImport {
         Import(db->connectionString(), QStringLiteral("shop"));
     }
 
+    // Saves the current structure as the structure file 'file' and opens it again as a
+    // connection of its own (the second), as the File menu does.
+    void SaveAndOpen(const QString& file) {
+        host->paths.enqueue(file);
+        w->SaveStructure(false);
+        ASSERT_TRUE(QFileInfo::exists(file));
+        gConnectionIndex = ConnectionCount();
+        QString name = file;
+        gDatabaseName.clear();
+        host->answers.enqueue(platform::ui::Answer::Yes);
+        w->OpenStructure(name);
+        ASSERT_TRUE(errors.isEmpty()) << qPrintable(errors.join(QLatin1Char('\n')));
+        EXPECT_EQ(ConnectionCount(), 2);
+        EXPECT_EQ(gStructureFilePath, file);
+    }
+
     // Marks that a save must keep: one table out of the report, one to migrate.
     static void ChangeMarks() {
         oStructureXML->FindNode(QStringLiteral("DATABASE/TABLE[0]")).setAttribute(QStringLiteral("Report"), QStringLiteral("0"));
@@ -110,24 +126,15 @@ TEST_F(StructureFiles, SaveAsksOnceThenWritesTheSameFileAndOpenGivesTheSameDocum
 }
 
 // What an import of a connection string of one's own adds to the structure document,
-// an exact numeric column's scale and the kinds it did not read, comes back from its
-// structure file.
+// an exact numeric column's scale and the kinds it did not read (here through a
+// catalogue whose entries for procedures and triggers hold only their places), comes
+// back from its structure file.
 TEST_F(StructureFiles, AStructureFileKeepsScalesAndTheKindsNotRead) {
+    ASSERT_TRUE(oQueriesXML->LoadXMLFile(QStringLiteral(MORVALEX_SOURCE_DIR "/tests/data/import/catalogue-sqlite.xml")));
     db = std::make_unique<testdb::SqliteFile>(QStringLiteral("CREATE TABLE prices (id INTEGER PRIMARY KEY, price NUMERIC(8,2));"));
     Import(db->connectionString(), QStringLiteral("till"));
-    const QString file = folder.file(QStringLiteral("till.mxs"));
-    host->paths.enqueue(file);
-    w->SaveStructure(false);
-    ASSERT_TRUE(QFileInfo::exists(file));
-
-    gConnectionIndex = ConnectionCount();
-    QString name = file;
-    gDatabaseName.clear();
-    host->answers.enqueue(platform::ui::Answer::Yes);
-    w->OpenStructure(name);
-    ASSERT_TRUE(errors.isEmpty()) << qPrintable(errors.join(QLatin1Char('\n')));
+    ASSERT_NO_FATAL_FAILURE(SaveAndOpen(folder.file(QStringLiteral("till.mxs"))));
     ASSERT_EQ(ConnectionCount(), 2);
-    EXPECT_EQ(gStructureFilePath, file);
     const XmlNode price = oStructureXML->FindNode(QStringLiteral("DATABASE/TABLE/COLUMN[@Name $eq$ 'price']"));
     ASSERT_TRUE(price);
     EXPECT_EQ(price.attribute(QStringLiteral("Length")), QStringLiteral("8"));
@@ -156,18 +163,7 @@ void ExpectTheEnginesFactsComeBack(StructureFiles& t, const QString& connectionS
     t.Import(connectionString, QStringLiteral("facts"));
     const QStringList imported = written();
     EXPECT_GE(imported.size(), atLeast) << qPrintable(imported.join(QLatin1Char('\n')));
-    const QString file = t.folder.file(QStringLiteral("facts.mxs"));
-    t.host->paths.enqueue(file);
-    t.w->SaveStructure(false);
-    ASSERT_TRUE(QFileInfo::exists(file));
-    gConnectionIndex = t.ConnectionCount();
-    QString name = file;
-    gDatabaseName.clear();
-    t.host->answers.enqueue(platform::ui::Answer::Yes);
-    t.w->OpenStructure(name);
-    ASSERT_TRUE(t.errors.isEmpty()) << qPrintable(t.errors.join(QLatin1Char('\n')));
-    EXPECT_EQ(gStructureFilePath, file);
-    EXPECT_EQ(t.ConnectionCount(), 2);
+    ASSERT_NO_FATAL_FAILURE(t.SaveAndOpen(t.folder.file(QStringLiteral("facts.mxs"))));
     EXPECT_EQ(written(), imported);
 }
 
@@ -184,6 +180,41 @@ TEST_F(StructureFiles, AStructureFileKeepsTheEnginesFactsOfPostgres) {
     MORVALEX_REQUIRE_TEST_PG();
     const testdb::PgDatabase pg(FactsSql("postgresql"));
     ExpectTheEnginesFactsComeBack(*this, pg.connectionString(), 13);
+}
+
+// Every trigger and routine of an import with its text (line breaks, quotes, and a
+// "]]>" that one CDATA section cannot hold) comes back from a structure file and from
+// a plain XML file.
+TEST_F(StructureFiles, StructureAndPlainXmlFilesKeepEveryTriggerAndRoutine) {
+    MORVALEX_REQUIRE_TEST_PG();
+    const testdb::PgDatabase pg(ReadTextFile(QStringLiteral(MORVALEX_SOURCE_DIR "/tests/data/import/routines-postgresql.sql")));
+    Import(pg.connectionString(), QStringLiteral("shop"));
+    const auto code = [](cXML& document) {
+        QStringList out;
+        for (const char* path : {"DATABASE/TABLE/TRIGGER", "DATABASE/STOREDPROCEDURE"})
+            for (const XmlNode& node : document.GetNodes(QLatin1String(path))) {
+                QStringList values;
+                for (const char* a : {"Name", "Table_Name", "CreatedOn", "LastModified", "Type"})
+                    values << node.attribute(QLatin1String(a));
+                for (const XmlNode& child : node.childElements())
+                    if (child.nodeName() == QLatin1String("SQLSCRIPT")) values << child.text();
+                out << values.join(QLatin1Char('|'));
+            }
+        return out;
+    };
+    const QStringList imported = code(*oStructureXML);
+    EXPECT_EQ(oStructureXML->GetNodes(QStringLiteral("DATABASE/TABLE/TRIGGER")).size(), 4);
+    EXPECT_EQ(oStructureXML->GetNodes(QStringLiteral("DATABASE/STOREDPROCEDURE")).size(), 9);
+    EXPECT_TRUE(imported.join(QLatin1Char('\n')).contains(QStringLiteral("]]>")));
+
+    const QString plain = folder.file(QStringLiteral("shop.xml"));
+    oStructureXML->SaveXML(plain, false);
+    const std::shared_ptr<cXML> fromPlain = StructureFile::LoadSource(plain);
+    ASSERT_TRUE(fromPlain);
+    EXPECT_EQ(code(*fromPlain).join(QLatin1Char('\n')).toStdString(), imported.join(QLatin1Char('\n')).toStdString());
+
+    ASSERT_NO_FATAL_FAILURE(SaveAndOpen(folder.file(QStringLiteral("shop.mxs"))));
+    EXPECT_EQ(code(*oStructureXML).join(QLatin1Char('\n')).toStdString(), imported.join(QLatin1Char('\n')).toStdString());
 }
 
 TEST_F(StructureFiles, ANameTypedWithoutExtensionIsSavedAsAStructureFile) {
@@ -422,6 +453,12 @@ TEST_F(StructureFiles, TheCommandLineOpensAStructureFileOrSaysWhy) {
     StructureFile::Write(file, *oStructureXML);
     QDir(folder.path()).mkdir(QStringLiteral("folder.mxs"));
     const QString missing = folder.file(QStringLiteral("missing.mxs"));
+    // Larger than a structure file can be (sparse: it takes no room on the disk).
+    const QString huge = folder.file(QStringLiteral("huge.mxs"));
+    {
+        QFile sparse(huge);
+        ASSERT_TRUE(sparse.open(QIODevice::WriteOnly) && sparse.resize(StructureFile::kMaxFileBytes + 1));
+    }
     const struct {
         QString commandLine;
         QString message;  // "" when none
@@ -433,6 +470,7 @@ TEST_F(StructureFiles, TheCommandLineOpensAStructureFileOrSaysWhy) {
         // Quotes are part of the name.
         {QLatin1Char('"') + file + QLatin1Char('"'), QLatin1Char('"') + file + QStringLiteral("\" does not exist."), 1},
         {folder.file(QStringLiteral("folder.mxs")), QStringLiteral("Please select a valid Morvalex file."), 1},
+        {huge, huge + QStringLiteral("\r\nThe file is too large to open as a structure file: 513 MB, of at most 512 MB."), 1},
         {file, QString(), 2},
     };
     for (const auto& k : cases) {
@@ -445,7 +483,7 @@ TEST_F(StructureFiles, TheCommandLineOpensAStructureFileOrSaysWhy) {
         QStringList critical;
         for (const auto& p : host->prompts)
             if (p.kind == QLatin1String("message") && p.icon == platform::ui::Icon::Critical) critical << p.text;
-        EXPECT_EQ(critical, k.message.isEmpty() ? QStringList() : QStringList(k.message));
+        EXPECT_EQ(critical, k.message.isEmpty() ? QStringList() : QStringList(k.message)) << qPrintable(critical.join(QLatin1Char('|')));
         EXPECT_EQ(ConnectionCount(), k.connections);
         host->answers.clear();
     }

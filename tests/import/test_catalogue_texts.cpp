@@ -177,8 +177,9 @@ TEST_F(ShippedCatalogue, EveryCommandIsTheReviewedText) {
 }
 
 // What each entry is (letters of typeCode): the products with a catalogue of their own
-// have a statement for every kind; Access and OTHERS have the schema rowsets and hold
-// the places of procedures and triggers, which have no schema-rowset fallback.
+// have a statement for every kind; Access has the schema rowsets and holds the places
+// of procedures and triggers, which it has none of; OTHERS has the schema rowsets for
+// every kind, procedures and triggers among them.
 TEST_F(ShippedCatalogue, EntriesFollowWhatTheReadersRead) {
     const char* kTypes[kLastType + 1] = {
         "",              // 0: no database type, no entries
@@ -193,7 +194,7 @@ TEST_F(ShippedCatalogue, EntriesFollowWhatTheReadersRead) {
         "AAAAAA----AA",  // MS Access 2000
         "AAAAAA----AA",  // MS Access 97, 95, 2.0
         "SSSSSSSSSSSS",  // IBM DB2 Version 7
-        "AAAAAA----AA",  // OTHERS: the schema rowsets, no procedures or triggers
+        "AAAAAAAAAAAA",  // OTHERS: the schema rowsets
     };
     ASSERT_EQ(oQueriesXML->GetNodes(QStringLiteral("QUERIES/DATABASE")).size(), kLastType + 1);
     EXPECT_TRUE(oQueriesXML->GetNodes(QStringLiteral("QUERIES/DATABASE[0]/TABLE")).isEmpty());

@@ -186,8 +186,7 @@ TEST_F(Import, RootAttributesAndTreeEntriesFollowTheLocaleSymbol) {
     for (const auto& [name, value] : root.attributes()) names << name;
     EXPECT_EQ(names, (QStringList{QStringLiteral("Name"), QStringLiteral("DatabaseEngine"), QStringLiteral("DatabaseType"),
                                   QStringLiteral("DatabaseName"), QStringLiteral("ServerName"), QStringLiteral("Time"),
-                                  QStringLiteral("CreatedOn"), QStringLiteral("ServerType"), QStringLiteral("CreatedBy"),
-                                  QStringLiteral("NotRead")}));
+                                  QStringLiteral("CreatedOn"), QStringLiteral("ServerType"), QStringLiteral("CreatedBy")}));
     EXPECT_EQ(root.attribute(QStringLiteral("DatabaseEngine")), QStringLiteral("OTHERS"));
     EXPECT_EQ(root.attribute(QStringLiteral("DatabaseType")), QStringLiteral("12"));
     const QString connection = QStringLiteral("DATABASESTRUCTURES/DATABASEGROUP[0]/DATABASECONNECTION[1]");
@@ -342,18 +341,31 @@ TEST_F(Import, ExactNumericColumnsKeepTheirScale) {
 }
 
 // The structure document names the kinds its import did not read, and only those: a
-// connection string of one's own reads no procedures and triggers, a catalogue with
-// every command reads every kind.
+// connection string of one's own reads every kind of SQLite (procedures too, of which
+// it has none), a catalogue with every command reads every kind, and one whose
+// entries for procedures and triggers hold only their places reads neither.
 TEST_F(Import, TheDocumentNamesTheKindsNotRead) {
     const QString cs = SqliteDatabase(fixture("fixture-sqlite.sql"));
-    ASSERT_TRUE(RunImport(cs, dbOthers, QStringLiteral("shop")));
-    const XmlNode root = oStructureXML->FindNode(QStringLiteral("DATABASE"));
-    EXPECT_EQ(root.attribute(QStringLiteral("NotRead")), QStringLiteral("STOREDPROCEDURE TRIGGER"));
-
-    ASSERT_TRUE(oQueriesXML->LoadXMLFile(fixture("catalogue-sqlite.xml")));
-    NewTreeDocument();
-    ASSERT_TRUE(RunImport(cs, dbSQLServer70, QStringLiteral("shop")));
-    EXPECT_FALSE(oStructureXML->FindNode(QStringLiteral("DATABASE")).hasAttribute(QStringLiteral("NotRead")));
+    const struct {
+        const char* catalogue;  // the shipped one when null
+        int type;
+        const char* notRead;    // no NotRead at all when null
+    } cases[] = {
+        {nullptr, dbOthers, nullptr},
+        {"catalogue-sqlite.xml", dbSQLServer70, nullptr},
+        {"catalogue-sqlite.xml", dbOthers, "STOREDPROCEDURE TRIGGER"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.catalogue ? c.catalogue : "shipped") + " " + std::to_string(c.type));
+        if (c.catalogue) {
+            ASSERT_TRUE(oQueriesXML->LoadXMLFile(fixture(c.catalogue)));
+        }
+        NewTreeDocument();
+        ASSERT_TRUE(RunImport(cs, c.type, QStringLiteral("shop")));
+        const XmlNode root = oStructureXML->FindNode(QStringLiteral("DATABASE"));
+        EXPECT_EQ(root.hasAttribute(QStringLiteral("NotRead")), c.notRead != nullptr);
+        EXPECT_EQ(root.attribute(QStringLiteral("NotRead")), QLatin1String(c.notRead ? c.notRead : ""));
+    }
 }
 
 // Names go into the tree's keys as the database spells them, "%1" and all, and the

@@ -137,7 +137,7 @@ TEST_F(Wizard, SourceChosenFromTheList) {
         w.cboSourceConn->setCurrentIndex(0);
         w.cboSourceConn_Click();
         EXPECT_EQ(Items(w.cboDestinationConn), (QStringList{QStringLiteral("pg"), QStringLiteral("xmlfile"), QStringLiteral("down")}));
-        Choose(w, QStringLiteral("xmlfile"));
+        Choose(w, QStringLiteral("down"));
         w.cmdNavigate[2]->click();
         EXPECT_EQ(w.Step(), 2);
         EXPECT_EQ(gGroupIndex, 0);
@@ -147,7 +147,7 @@ TEST_F(Wizard, SourceChosenFromTheList) {
 }
 
 // A destination that nothing can be created in says so as soon as it is chosen, before
-// any object is picked.
+// any object is picked, and Next waits for one that can receive them.
 TEST_F(Wizard, ADestinationThatCannotReceiveObjectsSaysSoWhenChosen) {
     gGroupIndex = -1;
     Open(QString(), [&](frmStructureMigration& w) {
@@ -170,33 +170,43 @@ TEST_F(Wizard, ADestinationThatCannotReceiveObjectsSaysSoWhenChosen) {
             SCOPED_TRACE(c.destination);
             Choose(w, QLatin1String(c.destination));
             EXPECT_EQ(w.lblDestinationNote->isHidden(), c.note.isEmpty());
+            EXPECT_EQ(w.cmdNavigate[2]->isEnabled(), c.note.isEmpty());
             if (!c.note.isEmpty()) {
                 EXPECT_EQ(w.lblDestinationNote->text(), c.note);
                 Shot(w, QStringLiteral("page-1-cannot-receive"));
+                w.cmdNavigate[2]->click();
+                EXPECT_EQ(w.Step(), 1);
             }
         }
-        // Another source empties the destination choice, and its note with it.
+        // Back on page 1 from the objects page, such a destination holds Next again.
+        Choose(w, QStringLiteral("pg"));
+        w.cmdNavigate[2]->click();
+        ASSERT_EQ(w.Step(), 2);
+        w.cmdNavigate[1]->click();
         Choose(w, QStringLiteral("xmlfile"));
+        EXPECT_FALSE(w.cmdNavigate[2]->isEnabled());
+        // Another source empties the destination choice, and its note with it.
         w.cboSourceConn->setCurrentIndex(w.cboSourceConn->findText(QStringLiteral("shop")));
         w.cboSourceConn_Click();
         EXPECT_TRUE(w.lblDestinationNote->isHidden());
+        EXPECT_TRUE(w.cmdNavigate[2]->isEnabled());
         EXPECT_TRUE(host->messages().isEmpty());
         w.cmdNavigate[0]->click();
     });
 }
 
 // The table chosen in the tree arrives selected; an empty choice is refused; a
-// destination nothing can be generated for migrates nothing and says so.
-TEST_F(Wizard, PreselectedTableAndNoGenerator) {
+// destination that refuses the connection migrates nothing and says so.
+TEST_F(Wizard, PreselectedTableAndAnEmptyChoice) {
     Open(QStringLiteral("orders"), [&](frmStructureMigration& w) {
         w.cmdNavigate[2]->click();
-        Choose(w, QStringLiteral("xmlfile"));
+        Choose(w, QStringLiteral("down"));
         w.cmdNavigate[2]->click();
         EXPECT_EQ(w.cmdNavigate[2]->text(), QStringLiteral("Migrate"));
         EXPECT_EQ(Items(w.lsvSelectedObjects), QStringList{QStringLiteral("orders")});
         EXPECT_FALSE(Items(w.lsvAvailableObjects).contains(QStringLiteral("orders")));
         EXPECT_EQ(w.lblAvailableTitle->text(), QStringLiteral("Object(s) available in shop"));
-        EXPECT_EQ(w.lblSelectedTitle->text(), QStringLiteral("Object(s) to be transferred to xmlfile"));
+        EXPECT_EQ(w.lblSelectedTitle->text(), QStringLiteral("Object(s) to be transferred to down"));
         Shot(w, QStringLiteral("page-2"));
         w.cmdRemoveAll->click();
         w.cmdNavigate[2]->click();
@@ -211,7 +221,7 @@ TEST_F(Wizard, PreselectedTableAndNoGenerator) {
         w.cmdNavigate[2]->click();
         EXPECT_EQ(w.Step(), 4);
         EXPECT_EQ(w.lblResultDescription->text(), QStringLiteral("None of batabase objects were migrated."));
-        EXPECT_TRUE(w.txtSummary->toPlainText().startsWith(QStringLiteral("Nothing was migrated")));
+        EXPECT_TRUE(w.txtSummary->toPlainText().startsWith(QStringLiteral("Connection failed to copy")));
         EXPECT_TRUE(w.cmdNavigate[3]->isEnabled());
         EXPECT_FALSE(w.cmdNavigate[1]->isEnabled());
         w.cmdNavigate[3]->click();

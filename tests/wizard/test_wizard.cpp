@@ -33,6 +33,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QSet>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -106,6 +107,26 @@ protected:
         Click(w, 2);
         return w;
     }
+    // A tree holding one connection (stored, short name shortName), kept as treeBefore,
+    // then Next on the connection-string page with typed; the "already connected"
+    // question, if it comes, is answered with answer.
+    QString treeBefore;
+    frmDatabaseConnection& ConnectBeside(const QString& stored, const QString& shortName, const QString& typed, Answer answer) {
+        host->prompts.clear();
+        oLHXML = std::make_shared<cXML>();
+        TreeDocument::AddGroup(*oLHXML, QStringLiteral("Morvalex Group"));
+        gGroupIndex = 0;
+        gDatabaseName = shortName;
+        TreeDocument::AddDBConnection(*oLHXML, stored);
+        treeBefore = TreeText();
+        host->answers.enqueue(answer);
+        frmDatabaseConnection& w = Open();
+        ChooseType(w, dbOthers);
+        w.txtConnectionString->setText(typed);
+        Click(w, 2);
+        host->answers.clear();  // when nothing asked
+        return w;
+    }
     frmDatabaseConnection& OpenStructureFile(const QString& text = structureText()) {
         const QString path = app.file(QStringLiteral("shop.xml"));
         testsupport::WriteFile(path, text);
@@ -139,7 +160,7 @@ TEST_F(Wizard, PagesTitleBandsAndTheTypeList) {
     EXPECT_EQ(visiblePage(w), 1);
     ASSERT_TRUE(w.pctTitle[1]->isVisible());
     EXPECT_EQ(w.lblMainTitle[1]->text(), QStringLiteral("Choose the database that you want to document"));
-    expectButtons(w, {true, true, false, QStringLiteral("Next >")});
+    expectButtons(w, {true, true, false, QStringLiteral("&Next >")});
 
     ASSERT_EQ(w.cboDBTypes->count(), 14);
     EXPECT_EQ(w.cboDBTypes->itemText(0), QStringLiteral("Choose a data source type"));
@@ -161,7 +182,7 @@ TEST_F(Wizard, PagesTitleBandsAndTheTypeList) {
     Click(w, 1);
     EXPECT_EQ(visiblePage(w), 0);
     EXPECT_FALSE(w.pctTitle[1]->isVisible());
-    expectButtons(w, {false, true, false, QStringLiteral("Next >")});
+    expectButtons(w, {false, true, false, QStringLiteral("&Next >")});
 }
 
 TEST_F(Wizard, GreyedBoxesFollowTheirSwitches) {
@@ -288,7 +309,7 @@ TEST_F(Wizard, OthersSqliteFileFromNextToFinish) {
     ASSERT_EQ(w.Step(), 3) << host->messages().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(host->messages().isEmpty()) << host->messages().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(visiblePage(w), 3);
-    expectButtons(w, {false, true, true, QStringLiteral("More >>")});
+    expectButtons(w, {false, true, true, QStringLiteral("&More >>")});
     EXPECT_TRUE(w.Imported());
     EXPECT_GT(w.ProgressTwips(), 0);
     EXPECT_EQ(w.lblStatus->text(), QStringLiteral("XML generated, please click finish to view the structure in database explorer"));
@@ -297,10 +318,10 @@ TEST_F(Wizard, OthersSqliteFileFromNextToFinish) {
     EXPECT_EQ(count("/DATABASE/TABLE"), 12);
     EXPECT_GT(count("/DATABASE/TABLE/INDEX"), 12);
     const QString summary = w.GenerateSummary();
-    // The file names the connection; procedures and triggers are not read through a
-    // connection string of one's own.
+    // The file names the connection; its four triggers are counted, and SQLite has no
+    // stored procedures.
     EXPECT_EQ(summary, QStringLiteral("Server Name: \r\nDatabase Name: sample\r\nNumber of Tables: 12\r\n"
-                                      "Number of Views: %1\r\nNumber of Stored procedures: not read\r\nNumber of Triggers: not read\r\n"
+                                      "Number of Views: %1\r\nNumber of Stored procedures: 0\r\nNumber of Triggers: 4\r\n"
                                       "Number of Indexes: %2\r\n")
                            .arg(count("/DATABASE/VIEW"))
                            .arg(count("/DATABASE/TABLE/INDEX")));
@@ -350,10 +371,11 @@ TEST_F(Wizard, OthersDatabaseServerFromNextToFinish) {
         w.txtConnectionString->setText(mariadb ? my->connectionString() : pg->connectionString());
         Click(w, 2);
         ASSERT_EQ(w.Step(), 3) << host->messages().join(QLatin1Char('|')).toStdString();
-        // The ODBC keys name the server and the database; what is not read says so.
+        // The ODBC keys name the server and the database; procedures and triggers are
+        // read, and there are none.
         EXPECT_EQ(w.GenerateSummary(), QStringLiteral("Server Name: %1\r\nDatabase Name: %2\r\nNumber of Tables: 2\r\n"
-                                                      "Number of Views: 1\r\nNumber of Stored procedures: not read\r\n"
-                                                      "Number of Triggers: not read\r\nNumber of Indexes: %3\r\n")
+                                                      "Number of Views: 1\r\nNumber of Stored procedures: 0\r\n"
+                                                      "Number of Triggers: 0\r\nNumber of Indexes: %3\r\n")
                                            .arg(server, name)
                                            .arg(oStructureXML->GetNodes(QStringLiteral("/DATABASE/TABLE/INDEX")).size()));
         Click(w, 3);
@@ -630,6 +652,44 @@ TEST_F(Wizard, EachAccessKeyOfEveryPageIsClaimedOnceAndReachesItsControl) {
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
 }
 
+// "Next >" answers Alt+N on every page that offers it ("More >>" Alt+M on the summary);
+// in the connection-string box Alt+N goes on as Next does instead of typing an "n".
+TEST_F(Wizard, NextAnswersItsAccessKeyOnEveryPage) {
+    const auto pressAlt = [](QWidget* focus, Qt::Key key) {
+        QTest::keyClick(focus, key, Qt::AltModifier);
+        QTest::qWait(150);  // an animated click ends 100 ms after its press
+    };
+    const QString path = app.file(QStringLiteral("shop.xml"));
+    testsupport::WriteFile(path, structureText());
+    frmDatabaseConnection& w = Open();
+    QApplication::setActiveWindow(&w);
+    pressAlt(&w, Qt::Key_N);
+    ASSERT_EQ(w.Step(), 1);
+    ChooseType(w, dbOthers);
+    const QString typed = QStringLiteral("Driver=NoSuchDriver;Database=x");
+    w.txtConnectionString->setText(typed);
+    w.txtConnectionString->setFocus();
+    pressAlt(w.txtConnectionString, Qt::Key_N);
+    EXPECT_EQ(w.txtConnectionString->text().toStdString(), typed.toStdString());
+    ASSERT_EQ(host->messages().size(), 1);
+    EXPECT_TRUE(host->messages().first().startsWith(QStringLiteral("Selected provider does not exist")));
+    EXPECT_EQ(w.Step(), 1);
+
+    ChooseType(w, dbMorvalexXML);
+    w.txtXMLPath->setText(path);
+    w.txtXMLPath->setFocus();
+    pressAlt(w.txtXMLPath, Qt::Key_N);
+    ASSERT_EQ(w.Step(), 3) << qPrintable(host->messages().join(QLatin1Char('|')));
+    pressAlt(&w, Qt::Key_M);
+    ASSERT_EQ(w.Step(), 4);
+    pressAlt(&w, Qt::Key_N);
+    EXPECT_EQ(w.Step(), 5);
+    host->answers.enqueue(Answer::No);
+    w.Unload();
+    Settle();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(Wizard, DecliningToOpenAStructureFileAgainAddsAndChangesNothing) {
     // The tree already holds "shop" as its current connection, with its own copy.
     gDatabaseName = QStringLiteral("shop");
@@ -663,32 +723,78 @@ TEST_F(Wizard, AlreadyConnectedMeansTheWholeAddress) {
          QStringLiteral("Driver={PostgreSQL Unicode};Server=127.0.0.2;Port=%1;Database=%2;UID=u;PWD=p").arg(s.port).arg(db.name()),
          false},
         {"the same address, another login and key order",
-         QStringLiteral("database=%3;uid=other;Port=%2;SERVER=%1;Driver={PostgreSQL Unicode}").arg(s.host).arg(s.port).arg(db.name().toUpper()),
+         QStringLiteral("database=%3;uid=other;Port=%2;SERVER=%1;Driver={PostgreSQL Unicode}").arg(s.host).arg(s.port).arg(db.name()),
          true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        host->prompts.clear();
-        oLHXML = std::make_shared<cXML>();
-        TreeDocument::AddGroup(*oLHXML, QStringLiteral("Morvalex Group"));
-        gGroupIndex = 0;
-        gDatabaseName = db.name();
-        TreeDocument::AddDBConnection(*oLHXML, c.stored);
-        const QString before = TreeText();
-        if (c.asks) host->answers.enqueue(Answer::No);
-        frmDatabaseConnection& w = Open();
-        ChooseType(w, dbOthers);
-        w.txtConnectionString->setText(db.connectionString());
-        Click(w, 2);
+        frmDatabaseConnection& w = ConnectBeside(c.stored, db.name(), db.connectionString(), Answer::No);
         if (c.asks) {
             EXPECT_EQ(host->messages(), QStringList{QStringLiteral("This database is already connected, do you want to connect again?")});
             EXPECT_EQ(w.Step(), 1);
-            EXPECT_EQ(TreeText(), before);
+            EXPECT_EQ(TreeText(), treeBefore);
         } else {
             EXPECT_TRUE(host->messages().isEmpty()) << host->messages().join(QLatin1Char('|')).toStdString();
             EXPECT_EQ(w.Step(), 3);
             EXPECT_EQ(ConnectionKeys().size(), 2);
         }
+        w.Unload();
+        Settle();
+    }
+}
+
+// "Already connected" means the database the driver reaches, read as that driver reads
+// its connection string: its own names for the keys, whether braces, quotes and blanks
+// count, the engine's default port and case rules for database names, a file by its full
+// path, a data source's own entries. The question comes before any connection is made;
+// a string that is not asked about is connected (and here refused: no such database).
+TEST_F(Wizard, AlreadyConnectedMeansTheDatabaseTheDriverReaches) {
+    MORVALEX_REQUIRE_TEST_PG();
+    MORVALEX_REQUIRE_TEST_MY();
+    const testdb::PgServer p = testdb::PgServerFacts();
+    const testdb::MyServer m = testdb::MyServerFacts();
+    const auto pg = [&](const QString& tail, const QString& driver = QStringLiteral("PostgreSQL Unicode")) {
+        return QStringLiteral("Driver={%1};Server=%2;UID=%3;PWD=%4;").arg(driver, p.host, p.user, p.password) + tail;
+    };
+    const auto pgAt = [&](const QString& tail) { return pg(QStringLiteral("Port=%1;").arg(p.port) + tail); };
+    const auto my = [&](const QString& tail) {
+        return QStringLiteral("Driver={MariaDB Unicode};Server=%1;Port=%2;UID=%3;PWD=%4;").arg(m.host).arg(m.port).arg(m.user, m.password) +
+               tail;
+    };
+    const testdb::SqliteFile lite;
+    const QString relative = QStringLiteral("./") + QDir::current().relativeFilePath(lite.path());
+    testdb::AddDataSource(QStringLiteral("ShopSource"), {QStringLiteral("Driver=PostgreSQL Unicode"),
+                                                         QStringLiteral("Servername=") + p.host,
+                                                         QStringLiteral("Port=%1").arg(p.port)});
+    const struct {
+        const char* name;
+        QString stored;  // the connection already in the tree
+        QString typed;
+        bool asks;
+    } cases[] = {
+        {"braces keep a PostgreSQL name whole", pgAt(QStringLiteral("Database={a;b}")), pgAt(QStringLiteral("Database={a;c}")), false},
+        {"quotes are part of a PostgreSQL name", pgAt(QStringLiteral("Database='shop'")), pgAt(QStringLiteral("Database=shop")), false},
+        {"PostgreSQL names differ in case", pgAt(QStringLiteral("Database=Shop")), pgAt(QStringLiteral("Database=shop")), false},
+        {"PostgreSQL's default port", pg(QStringLiteral("Database=shop")), pg(QStringLiteral("Port=5432;Database=shop")), true},
+        {"two drivers of PostgreSQL", pgAt(QStringLiteral("Database=shop")),
+         pg(QStringLiteral("Port=%1;Database=shop").arg(p.port), QStringLiteral("PostgreSQL ANSI")), true},
+        {"a data source's own server and port", QStringLiteral("DSN=ShopSource;Database=shop"), pgAt(QStringLiteral("Database=shop")),
+         true},
+        {"MariaDB's DB names the database", my(QStringLiteral("DB=x")), my(QStringLiteral("DB=y")), false},
+        {"MariaDB's DB and Database", my(QStringLiteral("Database=x")), my(QStringLiteral("DB=x")), true},
+        {"MariaDB's default port",
+         QStringLiteral("Driver={MariaDB Unicode};Server=%1;Database=x").arg(m.host),
+         QStringLiteral("Driver={MariaDB Unicode};Server=%1;Port=3306;Database=x").arg(m.host), true},
+        {"a SQLite file by its full path", QStringLiteral("Driver=SQLite3;Database=") + lite.path(),
+         QStringLiteral("Driver=SQLite3;Database=") + relative, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmDatabaseConnection& w = ConnectBeside(c.stored, QStringLiteral("shop"), c.typed, Answer::No);
+        const QString question = QStringLiteral("This database is already connected, do you want to connect again?");
+        EXPECT_EQ(host->messages().contains(question), c.asks) << qPrintable(host->messages().join(QLatin1Char('|')));
+        EXPECT_EQ(w.Step(), 1);
+        EXPECT_EQ(TreeText(), treeBefore);
         w.Unload();
         Settle();
     }
@@ -1055,7 +1161,7 @@ TEST_F(Wizard, FinishMarksTheObjectsLeftTickedOnTheLastPage) {
     Click(w, 2);  // More >>
     Click(w, 2);  // Next >
     ASSERT_EQ(w.Step(), 5);
-    expectButtons(w, {true, false, true, QStringLiteral("Next >")});
+    expectButtons(w, {true, false, true, QStringLiteral("&Next >")});
     EXPECT_FALSE(w.cmdSelectAll->isEnabled());
     EXPECT_TRUE(w.cmdDeselectAll->isEnabled());
     for (QTreeWidgetItemIterator it(w.trvMain); *it; ++it) EXPECT_EQ((*it)->checkState(0), Qt::Checked);

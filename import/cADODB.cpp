@@ -1177,33 +1177,15 @@ QVariant cADODB::ColumnCheckFromUsage(const QString& sTableName, const QString& 
         const QVariant catalog = usage->Fields(QStringLiteral("CONSTRAINT_CATALOG"));
         const QVariant schema = usage->Fields(QStringLiteral("CONSTRAINT_SCHEMA"));
         const QVariant name = usage->Fields(QStringLiteral("CONSTRAINT_NAME"));
-        const RecordsetPtr checks = m_connection.OpenSchema(adSchemaCheckConstraints, {catalog, schema, name});
-        if (atEnd(checks)) continue;  // a key, not a check
+        // The check of that name on this table: a name is unique among a table's
+        // checks, while many tables may have a check of one name.
+        const RecordsetPtr check = m_connection.OpenSchema(adSchemaCheckConstraints, {catalog, schema, name, onColumn[2]});
+        if (atEnd(check)) continue;  // a key, not a check
         // A check lands on a column when it is the check's only column in this table.
         QVariantList ofConstraint = onColumn.mid(0, 3);
         ofConstraint << QVariant() << catalog << schema << name;
-        const RecordsetPtr columns = m_connection.OpenSchema(adSchemaConstraintColumnUsage, ofConstraint);
-        if (columns->RecordCount() != 1) continue;
-        if (checks->RecordCount() == 1) return checks->Fields(QStringLiteral("CHECK_CLAUSE"));
-        // Checks of one name on several tables: the rowsets list them in the order of
-        // their tables, so the table's place among the constraint's tables picks its
-        // clause; when the counts disagree no clause is guessed.
-        QVariantList everyTable = restriction(6, name.toString());
-        everyTable[4] = catalog;
-        everyTable[5] = schema;
-        const RecordsetPtr tables = m_connection.OpenSchema(adSchemaConstraintColumnUsage, everyTable);
-        QStringList seen;
-        int place = -1;
-        const QString table = onColumn[1].toString() + QChar(0x1f) + onColumn[2].toString();
-        for (; !tables->IsEOF(); tables->MoveNext()) {
-            const QString key = text(tables->Fields(QStringLiteral("TABLE_SCHEMA"))) + QChar(0x1f) +
-                                text(tables->Fields(QStringLiteral("TABLE_NAME")));
-            if (seen.isEmpty() || seen.last() != key) seen << key;
-            if (key == table && place < 0) place = int(seen.size()) - 1;
-        }
-        if (place < 0 || seen.size() != checks->RecordCount()) continue;
-        for (int k = 0; k < place; ++k) checks->MoveNext();
-        return checks->Fields(QStringLiteral("CHECK_CLAUSE"));
+        if (m_connection.OpenSchema(adSchemaConstraintColumnUsage, ofConstraint)->RecordCount() != 1) continue;
+        return check->Fields(QStringLiteral("CHECK_CLAUSE"));
     }
     return QVariant(QString());
 }

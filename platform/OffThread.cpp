@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace platform {
 
@@ -60,6 +61,70 @@ void runAlone(std::shared_ptr<Shared> shared, std::function<void()> work) {
 }
 
 }  // namespace
+
+OffThreadWorker::~OffThreadWorker() {
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (!m_thread.joinable()) return;
+    if (m_thread.get_id() == std::this_thread::get_id())
+        m_thread.detach();  // ended from a work of its own: the thread ends after it
+    else
+        m_thread.join();
+}
+
+void OffThreadWorker::Run(const std::function<void()>& work, QEventLoop& loop, QEventLoop::ProcessEventsFlags flags) {
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_busy) {
+            lock.unlock();
+            RunOffThread(work, loop, flags);
+            return;
+        }
+        m_busy = true;
+        m_done = false;
+        m_failure = nullptr;
+        m_work = &work;
+        m_loop = &loop;
+        if (!m_thread.joinable()) m_thread = std::thread([this] { Serve(); });
+    }
+    m_wake.notify_all();
+    loop.exec(flags);
+    std::exception_ptr failure;
+    {
+        // The quit comes once the work has ended; its end is waited for all the same,
+        // as the loop may have been ended by someone else.
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_wake.wait(lock, [this] { return m_done; });
+        failure = std::exchange(m_failure, nullptr);
+        m_busy = false;
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+void OffThreadWorker::Serve() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stop || m_work; });
+        if (!m_work) return;  // stopped with nothing to run
+        const std::function<void()>* work = std::exchange(m_work, nullptr);
+        QEventLoop* loop = m_loop;
+        lock.unlock();
+        std::exception_ptr failure;
+        try {
+            (*work)();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        lock.lock();
+        m_failure = failure;
+        m_done = true;
+        QMetaObject::invokeMethod(loop, &QEventLoop::quit, Qt::QueuedConnection);
+        m_wake.notify_all();
+    }
+}
 
 OffThreadEnd RunOffThreadUnlessAbandoned(std::function<void()> work, const std::function<bool()>& abandon, int pollMs) {
     QEventLoop loop;

@@ -7,8 +7,10 @@
 #include <QEventLoop>
 #include <QMetaObject>
 
+#include <condition_variable>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace platform {
@@ -30,6 +32,36 @@ inline void RunOffThread(const std::function<void()>& work, QEventLoop& loop,
     worker.join();
     if (failure) std::rethrow_exception(failure);
 }
+
+// As RunOffThread, but every work runs on one thread of its own, made with the first
+// work and ended with the object: an owner whose works call into a driver (a
+// connection's open and its reads) has the driver see them all on one thread. The
+// caller's local loop turns while a work runs, as with RunOffThread. A work asked for
+// while another runs (from an event of the caller's loop) runs on a thread of its
+// own, as RunOffThread runs it. Run is called from one thread (the owner's); the
+// object is destroyed on it while no work runs.
+class OffThreadWorker {
+public:
+    OffThreadWorker() = default;
+    ~OffThreadWorker();
+    OffThreadWorker(const OffThreadWorker&) = delete;
+    OffThreadWorker& operator=(const OffThreadWorker&) = delete;
+
+    void Run(const std::function<void()>& work, QEventLoop& loop, QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
+
+private:
+    void Serve();
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::thread m_thread;
+    const std::function<void()>* m_work = nullptr;  // the work to run; null once taken
+    QEventLoop* m_loop = nullptr;
+    std::exception_ptr m_failure;
+    bool m_busy = false;   // a Run is under way
+    bool m_done = false;   // the work of that Run has ended
+    bool m_stop = false;
+};
 
 // How RunOffThreadUnlessAbandoned ended.
 enum class OffThreadEnd { Finished, Abandoned };

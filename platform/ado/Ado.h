@@ -144,9 +144,10 @@ public:
     int ConnectionTimeout = 15;
     int CommandTimeout = 30;
     // When set (on the application's main thread, with a Qt application running), Open,
-    // Execute and OpenSchema run on a worker thread while the calling thread waits in a
-    // local event loop that keeps processing events, so a window stays painted and its
-    // buttons answer while the server is slow or silent. The loop asks CancelRequested
+    // Execute and OpenSchema run on the connection's own worker thread (one for all its
+    // calls: the driver reads on the thread that opened) while the calling thread waits
+    // in a local event loop that keeps processing events, so a window stays painted and
+    // its buttons answer while the server is slow or silent. The loop asks CancelRequested
     // every 100 ms; once it answers true the running statement is cancelled (the call
     // then throws adErrCancelled). When the cancel has not ended the call a moment
     // later (the server stopped answering), the connection's link to the server is shut

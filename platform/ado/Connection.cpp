@@ -160,6 +160,10 @@ public:
     std::mutex linkMutex;
     std::vector<link::Socket> links;
     std::atomic<bool> linkBroken{false};
+    // Runs the calls made under WaitInEventLoop, all on one thread: the driver reads on
+    // the thread that opened the connection (reading on another one, after the opening
+    // thread had ended, cost about a fifth more time per row).
+    OffThreadWorker worker;
 
     void setLinks(std::vector<link::Socket> sockets) {
         const std::lock_guard<std::mutex> lock(linkMutex);
@@ -275,7 +279,7 @@ void Connection::RunWaiting(const std::function<void()>& work, bool cancellable)
     }
     std::exception_ptr failure;
     try {
-        platform::RunOffThread(work, loop);
+        d->worker.Run(work, loop);
     } catch (...) {
         failure = std::current_exception();
     }

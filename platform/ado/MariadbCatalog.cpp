@@ -357,24 +357,10 @@ QList<QVariantList> checksOf(odbc::Connection& c) {
 }
 
 Rowset checkConstraints(odbc::Connection& c) {
-    // Checks of one name on several tables stand in the order of their tables, as
-    // the constraint-column-usage rowset lists them.
-    QList<QVariantList> keyed;
-    for (const QVariantList& row : checksOf(c)) {
-        QVariantList o = emptyRow(checks::Count + 1);
-        o[checks::CONSTRAINT_CATALOG] = at(row, 0);
-        o[checks::CONSTRAINT_NAME] = at(row, 2);
-        o[checks::CHECK_CLAUSE] = at(row, 3);
-        o[checks::Count] = at(row, 1);
-        keyed << o;
-    }
-    sortRows(keyed, {checks::CONSTRAINT_CATALOG, checks::CONSTRAINT_SCHEMA, checks::CONSTRAINT_NAME, checks::Count});
-    Rowset out;
-    for (QVariantList& o : keyed) {
-        o.removeLast();
-        out.rows << o;
-    }
-    return out;
+    // Checks of one name on several tables stand in the order of their tables.
+    return placedRows(checksOf(c), checks::Count,
+                      {checks::CONSTRAINT_CATALOG, checks::TABLE_NAME, checks::CONSTRAINT_NAME, checks::CHECK_CLAUSE},
+                      {checks::CONSTRAINT_CATALOG, checks::CONSTRAINT_SCHEMA, checks::CONSTRAINT_NAME, checks::TABLE_NAME});
 }
 
 // The names a clause holds between backticks (the engine writes every column name so),

@@ -98,26 +98,34 @@ Rowset tablesOf(odbc::Connection& c) {
                       {tables::TABLE_TYPE, tables::TABLE_CATALOG, tables::TABLE_SCHEMA, tables::TABLE_NAME});
 }
 
+// The columns query joins what it reads once per row (a column's comment, whether a
+// type lies in pg_catalog or the current schema) rather than calling functions per
+// row. The session's facts it needs come first, in a query of their own: the server's
+// version, the database (every row's catalog) and the namespaces whose types go
+// unqualified.
 Rowset columnsOf(odbc::Connection& c) {
-    const int version = serverVersion(c);
+    const QVariantList facts = c.execute(QStringLiteral(
+        "SELECT current_setting('server_version_num'), current_database(), "
+        "  (SELECT string_agg(oid::text, ',') FROM pg_namespace WHERE nspname IN ('pg_catalog', current_schema()))")).rows.value(0);
+    const int version = at(facts, 0).toString().toInt();
+    const QVariant database = at(facts, 1);
     const bool generated = version >= 120000;
     QString query = sql(
-        "SELECT current_database(), n.nspname, c.relname, a.attname, a.attnum::int, "
+        "SELECT n.nspname, c.relname, a.attname, a.attnum::int, "
         "  CASE WHEN ad.adbin IS NOT NULL $PLAIN THEN pg_get_expr(ad.adbin, ad.adrelid) END, "
         "  CASE WHEN a.attnotnull OR (t.typtype = 'd' AND t.typnotnull) THEN 1 ELSE 0 END, "
         "  COALESCE(bt.typname, t.typname)::text, "
         "  (CASE WHEN t.typtype = 'd' THEN t.typtypmod ELSE a.atttypmod END)::int, "
         "  COALESCE(bt.typcategory, t.typcategory)::text, "
-        "  CASE WHEN t.typtype = 'd' THEN current_database() END, "
         "  CASE WHEN t.typtype = 'd' THEN tn.nspname END, "
         "  CASE WHEN t.typtype = 'd' THEN t.typname::text END, "
-        "  col_description(c.oid, a.attnum), "
+        "  d.description, "
         // The type by its own name: an array by its element's name and "[]", a type
         // outside pg_catalog and the current schema with its schema.
         "  CASE WHEN et.oid IS NOT NULL "
-        "    THEN CASE WHEN etn.nspname IN ('pg_catalog', current_schema()) THEN '' ELSE etn.nspname || '.' END "
+        "    THEN CASE WHEN et.typnamespace IN ($UNQUALIFIED) THEN '' ELSE etn.nspname || '.' END "
         "         || et.typname || '[]' "
-        "    ELSE CASE WHEN tn.nspname IN ('pg_catalog', current_schema()) THEN '' ELSE tn.nspname || '.' END "
+        "    ELSE CASE WHEN t.typnamespace IN ($UNQUALIFIED) THEN '' ELSE tn.nspname || '.' END "
         "         || t.typname END, "
         "  $IDENTITY, $GENERATED, "
         // The type as pg_dump writes it: "character varying(40)", "integer".
@@ -131,7 +139,11 @@ Rowset columnsOf(odbc::Connection& c) {
         "LEFT JOIN pg_type et ON t.typcategory = 'A' AND t.typelem <> 0 AND et.oid = t.typelem "
         "LEFT JOIN pg_namespace etn ON etn.oid = et.typnamespace "
         "LEFT JOIN pg_attrdef ad ON ad.adrelid = a.attrelid AND ad.adnum = a.attnum "
+        "LEFT JOIN pg_description d ON d.objoid = a.attrelid AND d.classoid = 'pg_class'::regclass AND d.objsubid = a.attnum "
         "WHERE a.attnum > 0 AND NOT a.attisdropped AND c.relkind IN ('r','p','f','v','m') AND $USER_SCHEMA");
+    // Namespace numbers, written by the server itself (pg_catalog's at least).
+    const QString unqualified = at(facts, 2).toString();
+    query.replace(QLatin1String("$UNQUALIFIED"), unqualified.isEmpty() ? QStringLiteral("0") : unqualified);
     // A generated column's expression is not a default.
     query.replace(QLatin1String("$PLAIN"), generated ? QLatin1String("AND a.attgenerated = ''") : QLatin1String(""));
     query.replace(QLatin1String("$IDENTITY"),
@@ -144,23 +156,24 @@ Rowset columnsOf(odbc::Connection& c) {
                             : QLatin1String("NULL, NULL"));
     Rowset out;
     QVariantList o = emptyRow(columns::Count);
-    const QList<int> named = {columns::TABLE_CATALOG, columns::TABLE_SCHEMA, columns::TABLE_NAME, columns::COLUMN_NAME};
+    const QList<int> named = {columns::TABLE_SCHEMA, columns::TABLE_NAME, columns::COLUMN_NAME};
     // Read in batches: a large database's result is never held whole beside its rows.
     eachRow(c, query, [&](const QVariantList& row) {
+        o[columns::TABLE_CATALOG] = database;
         place(o, row, named);
-        o[columns::ORDINAL_POSITION] = at(row, 4).toInt();
-        o[columns::COLUMN_DEFAULT] = at(row, 5);
-        o[columns::COLUMN_HASDEFAULT] = !at(row, 5).isNull();
-        setColumnType(o, pgType(at(row, 7).toString(), at(row, 8).toInt(), at(row, 9).toString()), !flag(row, 6));
-        o[columns::DOMAIN_CATALOG] = at(row, 10);
-        o[columns::DOMAIN_SCHEMA] = at(row, 11);
-        o[columns::DOMAIN_NAME] = at(row, 12);
-        o[columns::DESCRIPTION] = at(row, 13);
-        o[columns::TYPE_NAME] = at(row, 14);
-        o[columns::IDENTITY_GENERATION] = at(row, 15);
-        o[columns::GENERATION_EXPRESSION] = at(row, 16);
-        o[columns::GENERATION_STORAGE] = at(row, 17);
-        o[columns::DECLARED_TYPE] = at(row, 18);
+        o[columns::ORDINAL_POSITION] = at(row, 3).toInt();
+        o[columns::COLUMN_DEFAULT] = at(row, 4);
+        o[columns::COLUMN_HASDEFAULT] = !at(row, 4).isNull();
+        setColumnType(o, pgType(at(row, 6).toString(), at(row, 7).toInt(), at(row, 8).toString()), !flag(row, 5));
+        o[columns::DOMAIN_SCHEMA] = at(row, 9);
+        o[columns::DOMAIN_NAME] = at(row, 10);
+        o[columns::DOMAIN_CATALOG] = at(row, 10).isNull() ? QVariant() : database;
+        o[columns::DESCRIPTION] = at(row, 11);
+        o[columns::TYPE_NAME] = at(row, 12);
+        o[columns::IDENTITY_GENERATION] = at(row, 13);
+        o[columns::GENERATION_EXPRESSION] = at(row, 14);
+        o[columns::GENERATION_STORAGE] = at(row, 15);
+        o[columns::DECLARED_TYPE] = at(row, 16);
         out.add(o);
     });
     out.sortPacked({columns::TABLE_CATALOG, columns::TABLE_SCHEMA, columns::TABLE_NAME, columns::ORDINAL_POSITION});
@@ -347,22 +360,11 @@ Rowset checkConstraints(odbc::Connection& c) {
         "FROM pg_constraint con JOIN pg_namespace n ON n.oid = con.connamespace "
         "JOIN pg_class tc ON tc.oid = con.conrelid "
         "WHERE con.contype = 'c' AND con.conrelid <> 0 AND $USER_SCHEMA"));
-    // Checks of one name on several tables stand in the order of their tables, as
-    // the constraint-column-usage rowset lists them.
-    QList<QVariantList> keyed;
-    for (const QVariantList& row : r.rows) {
-        QVariantList o = placed(row, checks::Count + 1,
-                                {checks::CONSTRAINT_CATALOG, checks::CONSTRAINT_SCHEMA, checks::CONSTRAINT_NAME,
-                                 checks::CHECK_CLAUSE, checks::DESCRIPTION, checks::Count});
-        keyed << o;
-    }
-    sortRows(keyed, {checks::CONSTRAINT_CATALOG, checks::CONSTRAINT_SCHEMA, checks::CONSTRAINT_NAME, checks::Count});
-    Rowset out;
-    for (QVariantList& o : keyed) {
-        o.removeLast();
-        out.rows << o;
-    }
-    return out;
+    // Checks of one name on several tables stand in the order of their tables.
+    return placedRows(r.rows, checks::Count,
+                      {checks::CONSTRAINT_CATALOG, checks::CONSTRAINT_SCHEMA, checks::CONSTRAINT_NAME, checks::CHECK_CLAUSE,
+                       checks::DESCRIPTION, checks::TABLE_NAME},
+                      {checks::CONSTRAINT_CATALOG, checks::CONSTRAINT_SCHEMA, checks::CONSTRAINT_NAME, checks::TABLE_NAME});
 }
 
 Rowset constraintColumnUsage(odbc::Connection& c) {
@@ -528,9 +530,23 @@ Rowset proceduresOf(odbc::Connection& c) {
     return out;
 }
 
+// Turns the server's JIT compiler off for the session. Catalogue queries are short,
+// but a large catalogue raises their estimated cost past the point where the server
+// compiles them, and compiling takes longer than running them. Only a connection
+// that reads schema rowsets (an import's) sends this. A server older than JIT has no
+// such setting (42704, an undefined object) and reads as before.
+void withoutJit(odbc::Connection& c) {
+    try {
+        c.execute(QStringLiteral("SET jit = off"));
+    } catch (const odbc::Failure& failure) {
+        if (failure.diagnostics.isEmpty() || failure.diagnostics.first().state != QLatin1String("42704")) throw;
+    }
+}
+
 }  // namespace
 
 Rowset readPostgres(odbc::Connection& connection, int schemaId) {
+    withoutJit(connection);
     static const RowsetReader<odbc::Connection> readers[] = {
         {adSchemaTables, tablesOf},
         {adSchemaColumns, columnsOf},

@@ -77,8 +77,8 @@ std::map<int, Definition> makeDefinitions() {
         {foreignkeys::PK_TABLE_CATALOG, foreignkeys::PK_TABLE_SCHEMA, foreignkeys::PK_TABLE_NAME,
          foreignkeys::FK_TABLE_CATALOG, foreignkeys::FK_TABLE_SCHEMA, foreignkeys::FK_TABLE_NAME});
 
-    add(adSchemaCheckConstraints, "CONSTRAINT_CATALOG CONSTRAINT_SCHEMA CONSTRAINT_NAME CHECK_CLAUSE DESCRIPTION",
-        {S, S, S, L, S}, {checks::CONSTRAINT_CATALOG, checks::CONSTRAINT_SCHEMA, checks::CONSTRAINT_NAME});
+    add(adSchemaCheckConstraints, "CONSTRAINT_CATALOG CONSTRAINT_SCHEMA CONSTRAINT_NAME CHECK_CLAUSE DESCRIPTION TABLE_NAME",
+        {S, S, S, L, S, S}, {checks::CONSTRAINT_CATALOG, checks::CONSTRAINT_SCHEMA, checks::CONSTRAINT_NAME, checks::TABLE_NAME});
 
     add(adSchemaConstraintColumnUsage,
         "TABLE_CATALOG TABLE_SCHEMA TABLE_NAME COLUMN_NAME COLUMN_GUID COLUMN_PROPID CONSTRAINT_CATALOG "
@@ -179,7 +179,8 @@ namespace {
 
 // A value as the sort compares it, worked out once per value rather than once per
 // comparison: Nulls first, numbers by value, everything else (and a number beside a
-// text) by its text in code-point order.
+// text) by its text in code-point order. A number's text is made only where its
+// column holds texts as well (sortBy).
 struct SortKey {
     bool null = false;
     bool number = false;
@@ -199,10 +200,13 @@ SortKey sortKey(const QVariant& v) {
         k.number = true;
         k.value = v.toDouble();
         break;
+    case QMetaType::QString:
+        k.text = *static_cast<const QString*>(v.constData());
+        break;
     default:
+        k.text = v.toString();
         break;
     }
-    k.text = v.toString();
     return k;
 }
 
@@ -213,26 +217,40 @@ int compareKeys(const SortKey& a, const SortKey& b) {
 }
 
 // Sorts 'rows' by the values valueOf(row, column) gives for 'columns', each key worked
-// out once; rows equal on every column keep their order.
+// out once; rows equal on every column keep their order. Rows already in order (as an
+// engine may send them) are left as they are after one pass.
 template <typename Row, typename ValueOf>
 void sortBy(QList<Row>& rows, const QList<int>& columns, ValueOf valueOf) {
     const qsizetype n = rows.size(), width = columns.size();
     if (n < 2 || width == 0) return;
     std::vector<SortKey> keys(static_cast<size_t>(n * width));
+    std::vector<char> numbers(size_t(width), 0), texts(size_t(width), 0);
     for (qsizetype r = 0; r < n; ++r)
-        for (qsizetype c = 0; c < width; ++c) keys[size_t(r * width + c)] = sortKey(valueOf(rows[r], columns[c]));
-    std::vector<qsizetype> order(static_cast<size_t>(n));
-    for (qsizetype r = 0; r < n; ++r) order[size_t(r)] = r;
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype x, qsizetype y) {
+        for (qsizetype c = 0; c < width; ++c) {
+            SortKey& k = keys[size_t(r * width + c)];
+            k = sortKey(valueOf(rows[r], columns[c]));
+            (k.number ? numbers : texts)[size_t(c)] |= !k.null;
+        }
+    for (qsizetype c = 0; c < width; ++c)
+        if (numbers[size_t(c)] && texts[size_t(c)])
+            for (qsizetype r = 0; r < n; ++r)
+                if (SortKey& k = keys[size_t(r * width + c)]; k.number) k.text = valueOf(rows[r], columns[c]).toString();
+    const auto less = [&](qsizetype x, qsizetype y) {
         for (qsizetype c = 0; c < width; ++c) {
             const int d = compareKeys(keys[size_t(x * width + c)], keys[size_t(y * width + c)]);
             if (d != 0) return d < 0;
         }
         return false;
-    });
+    };
+    qsizetype r = 1;
+    while (r < n && !less(r, r - 1)) ++r;
+    if (r == n) return;
+    std::vector<qsizetype> order(static_cast<size_t>(n));
+    for (qsizetype i = 0; i < n; ++i) order[size_t(i)] = i;
+    std::stable_sort(order.begin(), order.end(), less);
     QList<Row> sorted;
     sorted.reserve(n);
-    for (qsizetype r : order) sorted << std::move(rows[r]);
+    for (qsizetype i : order) sorted << std::move(rows[i]);
     rows = std::move(sorted);
 }
 
@@ -378,13 +396,16 @@ void Rowset::add(QVariantList& row) {
     for (qsizetype c = 0; c < row.size(); ++c) {
         QVariant& v = row[c];
         if (!whole && !v.isValid()) continue;
-        // An empty text equals a null one in a QSet; both stay as they were.
+        // An empty text equals a null one in a QSet; both stay as they were. Most
+        // repeats stand in the same column of the row before (a table's name on each
+        // of its columns) and share that copy without a look-up.
         if (v.typeId() == QMetaType::QString) {
             const QString& text = *static_cast<const QString*>(v.constData());
             if (!text.isEmpty()) {
-                const auto known = m_texts.constFind(text);
-                if (known != m_texts.cend()) v = *known;
-                else m_texts.insert(text);
+                if (m_last.size() <= c) m_last.resize(c + 1);
+                QString& last = m_last[c];
+                if (text != last) last = *m_texts.insert(text);
+                if (!text.isSharedWith(last)) v = last;
             }
         }
         if (!whole) p.present |= quint64(1) << c;
@@ -404,6 +425,7 @@ void Rowset::packAll() {
     }
     rows.clear();
     m_texts.clear();
+    m_last.clear();
 }
 
 RecordsetPtr Cache::answer(const Definition& def, const QVariantList& restrictions, const Loader& load) {
@@ -449,8 +471,11 @@ RecordsetPtr Cache::answer(const Definition& def, const QVariantList& restrictio
     auto indexIt = entry.index.find(keyColumns);
     if (indexIt == entry.index.end()) {
         QHash<QString, QList<int>> index;
+        // One buffer for the keys: a key already in the index (the rows of one table
+        // follow one another) costs no allocation.
+        QString rowKey;
         for (int r = 0; r < all.size(); ++r) {
-            QString rowKey;
+            rowKey.resize(0);
             bool complete = true;
             for (const auto& w : wanted) {
                 const QVariant v = packedValue(all[r], w.first);
@@ -458,7 +483,8 @@ RecordsetPtr Cache::answer(const Definition& def, const QVariantList& restrictio
                     complete = false;
                     break;
                 }
-                rowKey += matchKey(v);
+                if (v.typeId() == QMetaType::QString) rowKey += *static_cast<const QString*>(v.constData());
+                else rowKey += matchKey(v);
                 rowKey += QChar(0x1f);
             }
             if (complete) index[rowKey] << r;

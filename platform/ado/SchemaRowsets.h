@@ -74,7 +74,12 @@ enum { PK_TABLE_CATALOG, PK_TABLE_SCHEMA, PK_TABLE_NAME, PK_COLUMN_NAME, PK_COLU
        UPDATE_RULE, DELETE_RULE, PK_NAME, FK_NAME, DEFERRABILITY, Count };
 }
 namespace checks {
-enum { CONSTRAINT_CATALOG, CONSTRAINT_SCHEMA, CONSTRAINT_NAME, CHECK_CLAUSE, DESCRIPTION, Count };
+enum { CONSTRAINT_CATALOG, CONSTRAINT_SCHEMA, CONSTRAINT_NAME, CHECK_CLAUSE, DESCRIPTION,
+       // Beyond the OLE DB columns: the table the check stands on (in the check's own
+       // catalog and schema), which every engine's reader names. A name may stand on
+       // many tables (MariaDB names a column's check after the column), so the rowset
+       // is restricted by it as well, as a fourth restriction.
+       TABLE_NAME, Count };
 }
 namespace constraintcolumns {
 enum { TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME, COLUMN_GUID, COLUMN_PROPID, CONSTRAINT_CATALOG,
@@ -151,6 +156,7 @@ struct Rowset {
 
 private:
     QSet<QString> m_texts;
+    QList<QString> m_last;  // per column, the text of the row added last
 };
 
 // A row of n Null values.
@@ -324,3 +330,7 @@ QString matchKey(const QVariant& value);
 bool isNoRestriction(const QVariant& value);
 
 }  // namespace platform::ado::schema
+
+// A packed row moves as its bytes do: a growing list of them is moved by memmove, not
+// row by row.
+Q_DECLARE_TYPEINFO(platform::ado::schema::PackedRow, Q_RELOCATABLE_TYPE);

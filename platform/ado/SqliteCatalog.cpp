@@ -664,9 +664,10 @@ Rowset checkConstraints(Model& m) {
         QVariantList o = emptyRow(checks::Count);
         o[checks::CONSTRAINT_NAME] = n.name;
         o[checks::CHECK_CLAUSE] = n.clause;
+        o[checks::TABLE_NAME] = n.table;
         out.rows << o;
     }
-    sortRows(out.rows, {checks::CONSTRAINT_NAME});
+    sortRows(out.rows, {checks::CONSTRAINT_NAME, checks::TABLE_NAME});
     return out;
 }
 

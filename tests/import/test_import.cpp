@@ -31,6 +31,16 @@ struct Import : ImportTest {};
 
 QString fixture(const char* name) { return QStringLiteral(MORVALEX_SOURCE_DIR "/tests/data/import/") + QLatin1String(name); }
 
+// Whether a query on the catalogue runs compiled by the server's JIT compiler in the
+// connection's session.
+bool CompilesWithJit(platform::ado::Connection& c) {
+    const platform::ado::RecordsetPtr plan = c.Execute(QStringLiteral(
+        "EXPLAIN (ANALYZE) SELECT c.relname, a.attname FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid"));
+    for (; !plan->IsEOF(); plan->MoveNext())
+        if (plan->Fields(0).toString().trimmed().startsWith(QLatin1String("JIT:"))) return true;
+    return false;
+}
+
 }  // namespace
 
 TEST_F(Import, SqliteAsOthersMatchesGolden) {
@@ -45,6 +55,26 @@ TEST_F(Import, PostgresAsOthersMatchesGolden) {
     const QString cs = PostgresDatabase(fixture("fixture-postgresql.sql"));
     ASSERT_TRUE(RunImport(cs, dbOthers, QStringLiteral("shop")));
     ExpectGolden(NormalizedStructure(), QStringLiteral("postgresql-others.golden"));
+}
+
+// A server that compiles every query with JIT (jit_above_cost 0) reads an import's
+// catalogue without it: compiling a large catalogue's queries costs more than it saves.
+TEST_F(Import, CatalogueIsReadWithoutJitCompiling) {
+    MORVALEX_REQUIRE_TEST_PG();
+    QFile sql(fixture("fixture-postgresql.sql"));
+    ASSERT_TRUE(sql.open(QIODevice::ReadOnly));
+    const testdb::PgDatabase db(QString::fromUtf8(sql.readAll()));
+    db.exec(QStringLiteral("ALTER DATABASE %1 SET jit = on; ALTER DATABASE %1 SET jit_above_cost = 0").arg(db.name()));
+    platform::ado::Connection fresh;
+    fresh.Open(db.connectionString());
+    MORVALEX_REQUIRE(fresh.Execute(QStringLiteral("SELECT pg_jit_available()::int"))->Fields(0).toInt() == 1,
+                     "the PostgreSQL test server cannot compile with JIT (its llvmjit library is missing)");
+    ASSERT_TRUE(CompilesWithJit(fresh));  // every query of a session of its own is compiled
+
+    cADODB reader;
+    ASSERT_TRUE(RunImportWith(reader, db.connectionString(), dbOthers, QStringLiteral("shop")));
+    EXPECT_GT(oStructureXML->GetNodes(QStringLiteral("DATABASE/TABLE")).size(), 0);
+    EXPECT_FALSE(CompilesWithJit(reader.Connection()));
 }
 
 TEST_F(Import, EngineCataloguesRunEveryReadersSql) {

@@ -321,3 +321,30 @@ TEST_F(MariadbImport, FloatAndDoubleKeepTheirScale) {
                   .join(QLatin1Char('\n'))
                   .toStdString());
 }
+
+// MariaDB names a column's check after the column, so a schema of many tables holds
+// as many checks of one name; each column shows the clause of its own table's check.
+// One more table has a check of that name that reads no column: it is no column's
+// check, and it takes no other table's clause away.
+TEST_F(MariadbImport, ChecksSharingOneNameEachGoToTheirOwnTable) {
+    MORVALEX_REQUIRE_TEST_MY();
+    constexpr int kTables = 1000;
+    // MEMORY tables: the server makes them with fewer writes to disk than InnoDB's.
+    QString sql;
+    for (int t = 0; t < kTables; ++t) sql += QStringLiteral("CREATE TABLE t%1 (qty INT CHECK (qty >= %1)) ENGINE=MEMORY;").arg(t);
+    sql += QStringLiteral("CREATE TABLE constant (qty INT, CONSTRAINT qty CHECK (1 = 1)) ENGINE=MEMORY;");
+    const testdb::MyDatabase db(sql);
+    ASSERT_TRUE(RunImport(db.connectionString(), dbOthers, QStringLiteral("mariadb")));
+    EXPECT_TRUE(host->messages().isEmpty()) << qPrintable(host->messages().join(QLatin1Char('\n')));
+
+    QStringList expected = rows(db, QStringLiteral("SELECT TABLE_NAME, CHECK_CLAUSE FROM information_schema.CHECK_CONSTRAINTS "
+                                                   "WHERE CONSTRAINT_SCHEMA = ? AND LEVEL = 'Column'"));
+    ASSERT_EQ(expected.size(), kTables);
+    expected << QStringLiteral("constant|");
+    QStringList shown;
+    for (const XmlNode& table : oStructureXML->GetNodes(QStringLiteral("DATABASE/TABLE")))
+        for (const XmlNode& column : table.childElements())
+            if (column.nodeName() == QLatin1String("COLUMN") && column.attribute(QStringLiteral("Name")) == QLatin1String("qty"))
+                shown << table.attribute(QStringLiteral("Name")) + QLatin1Char('|') + column.attribute(QStringLiteral("Check_Constraint"));
+    EXPECT_EQ(sorted(shown), sorted(expected));
+}

@@ -61,3 +61,40 @@ TEST(OffThreadTest, AbandonedWorkRunsOnAloneAndFreesWhatItHoldsWhenItEnds) {
     EXPECT_TRUE(*ran);
     EXPECT_TRUE(watch.expired()) << "the abandoned work's captures were not freed";
 }
+
+// One worker runs its works one after another on one thread of its own while the
+// caller's events flow; a work's exception reaches the caller; a work asked for from
+// the caller's loop while another runs still runs, on a thread of its own.
+TEST(OffThreadTest, AWorkersWorksRunOnItsOneThread) {
+    testsupport::TimerTicks ticks(10);
+    platform::OffThreadWorker worker;
+    std::thread::id first, second, nested;
+    {
+        QEventLoop loop;
+        worker.Run([&] {
+            first = std::this_thread::get_id();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }, loop);
+    }
+    EXPECT_GE(ticks.count, 5) << "events did not flow while the work ran";
+    {
+        QEventLoop loop;
+        bool asked = false;
+        QTimer::singleShot(50, [&] {
+            QEventLoop inner;
+            worker.Run([&] { nested = std::this_thread::get_id(); }, inner);
+            asked = true;
+        });
+        worker.Run([&] {
+            second = std::this_thread::get_id();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }, loop);
+        EXPECT_TRUE(asked);
+    }
+    EXPECT_NE(first, std::this_thread::get_id());
+    EXPECT_EQ(second, first);
+    EXPECT_NE(nested, std::thread::id());
+    EXPECT_NE(nested, first);
+    QEventLoop loop;
+    EXPECT_THROW(worker.Run([] { throw std::runtime_error("refused"); }, loop), std::runtime_error);
+}

@@ -27,11 +27,16 @@ void NewTreeDocument() {
 }
 
 bool RunImport(const QString& connectionString, int databaseType, const QString& databaseName, CancelWhen cancelWhen) {
+    cADODB reader;
+    return RunImportWith(reader, connectionString, databaseType, databaseName, std::move(cancelWhen));
+}
+
+bool RunImportWith(cADODB& reader, const QString& connectionString, int databaseType, const QString& databaseName,
+                   CancelWhen cancelWhen) {
     gDatabaseType = qint16(databaseType);
     gDatabaseName = databaseName;
     gServerName = QStringLiteral("server");
     gConnectionString = connectionString;
-    cADODB reader;
     int events = 0;
     reader.WhileImporting = [&](QString& name, QString& type, QString&, qint16&, QString&, bool& cancel) {
         ++events;

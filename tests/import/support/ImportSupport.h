@@ -10,6 +10,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+class cADODB;
+
 namespace importtest {
 
 // A tree document with one group holding two connections (positions 0 and 1).
@@ -22,6 +24,9 @@ using CancelWhen = std::function<bool(const QString& name, const QString& type, 
 // Connects and imports as the wizard does; the result of GenerateXML (false also when
 // the connection failed).
 bool RunImport(const QString& connectionString, int databaseType, const QString& databaseName, CancelWhen cancelWhen = {});
+// The same with the caller's reader, whose connection stays open afterwards.
+bool RunImportWith(cADODB& reader, const QString& connectionString, int databaseType, const QString& databaseName,
+                   CancelWhen cancelWhen = {});
 
 // The structure document indented, with the import's date, time and user blanked.
 QString NormalizedStructure();

@@ -106,6 +106,7 @@ void frmDatabaseExplorer::trvMain_NodeClick(QTreeWidgetItem* Node) {
             DisplayInList(node.key, node.tag);
             if (PreviewTabShown()) PreviewHTML(node.tag);
             for (int tab : {1, 2, 3}) ssRHPanel->setTabEnabled(tab, true);
+            OfferExecute();
             gPreviewXPath = node.tag;
             return;
         }
@@ -162,6 +163,7 @@ void frmDatabaseExplorer::trvMain_NodeClick(QTreeWidgetItem* Node) {
         }
         if (miNodeLevel >= 3) {
             for (int tab : {1, 2, 3}) ssRHPanel->setTabEnabled(tab, true);
+            OfferExecute();
             if (PreviewTabShown()) PreviewHTML(sXPath);
         } else {
             ssRHPanel->setCurrentIndex(0);

@@ -366,7 +366,16 @@ void frmDatabaseExplorer::EnableMainQuery(bool bEnable) {
     Trap(source("EnableMainQuery"), [&] {
         for (QAction* item : std::as_const(mnuSubMainQuery))
             if (!item->isSeparator()) item->setEnabled(bEnable);
+        OfferExecute();
     });
+}
+
+void frmDatabaseExplorer::OfferExecute() {
+    // A connection opened from a structure file has no connection string: nothing can
+    // run on it, so Execute is not offered there.
+    const bool runs = CurrentConnectionRuns();
+    if (QToolButton* execute = Button(tlbExecute, QStringLiteral("Execute"))) execute->setEnabled(runs);
+    if (QAction* execute = mnuSubMainQuery.value(7)) execute->setEnabled(runs && mnuSubMainQuery.value(0)->isEnabled());
 }
 
 void frmDatabaseExplorer::EnableControls(bool bEnable) {

@@ -378,6 +378,9 @@ private:
     // True when statements can run on the current connection: it has a connection
     // string (a connection opened from a structure file has none).
     bool CurrentConnectionRuns() const;
+    // Enables Execute (its button and its Query menu item) only where the current
+    // connection can run a statement.
+    void OfferExecute();
     // Switches the list's check boxes on or off (also for items added later).
     void SetListCheckBoxes(bool bOn);
 

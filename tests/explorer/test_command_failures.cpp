@@ -28,6 +28,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QPlainTextEdit>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <cerrno>
@@ -407,6 +408,10 @@ TEST_F(CommandFailures, FailuresFromOutsideAreToldOnceAndNeverReachTheErrorRepor
                       w.trvMain_MouseDown(2, 0, w.trvMain->visualItemRect(table).center());
                       w.mnuLevel[4]->hide();
                       EXPECT_FALSE(w.mnuSubLevel4.value(5)->isEnabled());
+                      // Nor is Execute, by its button or by the Query menu.
+                      w.ssRHPanel->setCurrentIndex(3);
+                      EXPECT_FALSE(frmDatabaseExplorer::Button(w.tlbExecute, QStringLiteral("Execute"))->isEnabled());
+                      EXPECT_FALSE(w.mnuSubMainQuery.value(7)->isEnabled());
                       w.OpenAllRows();
                   },
                   QString()});

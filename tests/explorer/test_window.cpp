@@ -652,7 +652,9 @@ TEST_F(Window, TheWindowSeesExecuteAndHelpKeysBeforeItsControls) {
     Key(target, Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(executed, 0);  // tab 3 is disabled
 
+    // As on a connection that can run statements: the tab and Execute offered.
     w.ssRHPanel->setTabEnabled(3, true);
+    frmDatabaseExplorer::Button(w.tlbExecute, QStringLiteral("Execute"))->setEnabled(true);
     Key(target, Qt::Key_F5);
     Key(target, Qt::Key_E, Qt::ControlModifier);
     Key(target, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
